@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quelmor needs to build, test and benchmark.
+# Only what is missing is installed; apt-get update runs only then.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev            # Widgets, Network, Test
+  libjpeg62-turbo-dev     # JPEG decoding of station logos
+  libboost-dev            # Beast's HTTP response parser (header-only)
+  libgtest-dev libgmock-dev
+  libbenchmark-dev
+  libssl-dev              # reference digest for the benchmarks only
+  clang                   # sanitizer and fuzz builds
+)
+packages+=("$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO=sudo
+  else
+    echo "setup: these packages are missing and this is not root: ${missing[*]}" >&2
+    exit 1
+  fi
+else
+  SUDO=
+fi
+export DEBIAN_FRONTEND=noninteractive
+if ! $SUDO apt-get update -q; then
+  echo "setup: apt-get update failed" >&2
+  exit 1
+fi
+if ! $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "setup: could not install ${missing[*]}" >&2
+  exit 1
+fi
+echo "setup: done"

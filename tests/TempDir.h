@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+// A temporary folder for one test, removed with everything in it afterwards.
+class TempDir
+{
+public:
+    std::string path(std::string_view name = {}) const
+    {
+        const std::string root = dir_.path().toStdString();
+        return name.empty() ? root : root + "/" + std::string(name);
+    }
+
+    std::string write(std::string_view name, std::string_view bytes) const
+    {
+        const auto file = path(name);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return file;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
