@@ -17,4 +17,6 @@ EStringListError::EStringListError(int index)
 {
 }
 
+EJPEG::EJPEG(int code) : Exception("JPEG error #" + std::to_string(code)) {}
+
 } // namespace quelmor

@@ -41,4 +41,20 @@ public:
     explicit EStringListError(int index);
 };
 
+// A transfer of the HTTP client failed, or the server answered with an error
+// status (the message is then the answer's reason phrase).
+class EHttpException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A JPEG file could not be read; the message is "JPEG error #%d" with the JPEG
+// library's message code.
+class EJPEG : public Exception
+{
+public:
+    explicit EJPEG(int code);
+};
+
 } // namespace quelmor
