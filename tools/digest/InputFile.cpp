@@ -1,0 +1,45 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quelmor {
+namespace {
+
+bool isStandardInput(const std::string& name)
+{
+    return name == "-";
+}
+
+} // namespace
+
+FileError::FileError(const std::string& name, int error)
+    : Exception(name + ": " + std::strerror(error))
+{}
+
+InputFile::InputFile(const std::string& name) : name_(name)
+{
+    if (isStandardInput(name_)) {
+        fd_ = STDIN_FILENO;
+        return;
+    }
+    // A folder opens; reading it then fails with the reason the user should see.
+    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0)
+        throw FileError(name_, errno);
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0 && !isStandardInput(name_))
+        ::close(fd_);
+}
+
+std::string InputFile::displayName() const
+{
+    return isStandardInput(name_) ? std::string("standard input") : name_;
+}
+
+} // namespace quelmor

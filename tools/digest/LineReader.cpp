@@ -1,0 +1,55 @@
+#include "LineReader.h"
+
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace quelmor {
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+} // namespace
+
+LineReader::LineReader(const InputFile& file)
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize))
+{}
+
+bool LineReader::next(std::string& line)
+{
+    line.clear();
+    bool started = false;
+    for (;;) {
+        if (begin_ == end_ && !fill())
+            return started;
+        started = true;
+        const char* start = buffer_.get() + begin_;
+        const std::size_t available = end_ - begin_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : available;
+        line.append(start, length);
+        begin_ += length;
+        if (lf) {
+            ++begin_;
+            return true;
+        }
+    }
+}
+
+bool LineReader::fill()
+{
+    for (;;) {
+        const ssize_t n = ::read(file_.fd(), buffer_.get(), kPieceSize);
+        if (n >= 0) {
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(n);
+            return n > 0;
+        }
+        if (errno != EINTR)
+            throw FileError(file_.displayName(), errno);
+    }
+}
+
+} // namespace quelmor

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelmor {
+
+// Prints "DIGEST  NAME" for each file in order; a file that cannot be read is
+// reported and skipped. Returns the exit status: 1 when any was skipped.
+int printDigests(const std::vector<std::string>& names);
+
+} // namespace quelmor

@@ -1,0 +1,30 @@
+// quelmor-digest: the publisher's tool that makes and checks the digest texts
+// by which the launcher trusts its control file and logos.
+#include "CheckCommand.h"
+#include "Messages.h"
+#include "Options.h"
+#include "PrintCommand.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    using namespace quelmor;
+    try {
+        const Options options = parseOptions(argc, argv);
+        if (options.help) {
+            printText(helpText());
+            return finishOutput(0);
+        }
+        const int status =
+            options.check ? checkLists(options.operands) : printDigests(options.operands);
+        return finishOutput(status);
+    } catch (const UsageError& error) {
+        reportError(error.message());
+        std::fputs("Try 'quelmor-digest --help' for more information.\n", stderr);
+        return 2;
+    } catch (const Exception& error) {
+        reportError(error.message());
+        return 1;
+    }
+}
