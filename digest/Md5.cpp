@@ -7,7 +7,8 @@
 namespace quelmor {
 namespace {
 
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
 
 constexpr std::uint8_t kPadding[64] = {0x80};
 constexpr char kDigits[] = "0123456789abcdef";
@@ -30,28 +31,41 @@ void storeLittle(std::uint8_t* p, std::uint32_t v)
 
 // The round functions in forms that need fewer operations than RFC 1321's but
 // give the same values. G's two terms never share a bit, so they can be added.
-inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
+inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 template <int S>
-inline void FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint32_t ac)
+inline void FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               std::uint32_t ac)
 {
     a = b + std::rotl(a + F(b, c, d) + x + ac, S);
 }
 template <int S>
-inline void GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint32_t ac)
+inline void GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               std::uint32_t ac)
 {
     a += (c & ~d) + x + ac;
     a = b + std::rotl(a + (b & d), S);
 }
 template <int S>
-inline void HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint32_t ac)
+inline void HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               std::uint32_t ac)
 {
     a = b + std::rotl(a + H(b, c, d) + x + ac, S);
 }
 template <int S>
-inline void II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint32_t ac)
+inline void II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               std::uint32_t ac)
 {
     a = b + std::rotl(a + I(b, c, d) + x + ac, S);
 }
@@ -223,6 +237,9 @@ bool MD5Match(const MD5Digest& a, const MD5Digest& b)
     return true;
 }
 
-std::string MD5Exec(std::string_view text) { return MD5Print(MD5String(text)); }
+std::string MD5Exec(std::string_view text)
+{
+    return MD5Print(MD5String(text));
+}
 
 } // namespace quelmor

@@ -17,7 +17,8 @@ public:
         // Others may read and write the file meanwhile; O_NONBLOCK keeps a FIFO
         // from hanging the open.
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat st {};
+        struct stat st
+        {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
             return;
         size_ = static_cast<std::size_t>(st.st_size);

@@ -29,7 +29,8 @@ bool takeLock(int fd, ShareMode share)
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -44,7 +45,10 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-FileHandle::~FileHandle() { close(); }
+FileHandle::~FileHandle()
+{
+    close();
+}
 
 void FileHandle::close()
 {
@@ -55,7 +59,8 @@ void FileHandle::close()
 FileHandle FileHandle::openRead(const std::string& path, ShareMode share)
 {
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat st {};
+    struct stat st
+    {};
     if (!file.isOpen() || ::fstat(file.fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
         !takeLock(file.fd_, share))
         throw EFOpenError(path);
@@ -67,7 +72,8 @@ FileHandle FileHandle::openRead(const std::string& path, ShareMode share)
 FileHandle FileHandle::create(const std::string& path)
 {
     FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
-    struct stat st {};
+    struct stat st
+    {};
     if (!file.isOpen() || ::fstat(file.fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
         !takeLock(file.fd_, ShareMode::Exclusive) || ::ftruncate(file.fd_, 0) != 0)
         throw EFCreateError(path);
@@ -78,7 +84,8 @@ std::string FileHandle::readAll()
 {
     // Read straight into the text; the size from fstat is only a first guess,
     // since the file may grow or shrink while it is read.
-    struct stat st {};
+    struct stat st
+    {};
     std::size_t capacity = 64 * 1024;
     if (::fstat(fd_, &st) == 0 && st.st_size > 0)
         capacity = static_cast<std::size_t>(st.st_size) + 1;

@@ -12,7 +12,12 @@ namespace quelmor {
 // writer always holds the exclusive lock, so an exclusive open fails while any
 // other handle of ours holds the file, and a DenyWrite open fails while one
 // writes it.
-enum class ShareMode { Exclusive, DenyWrite, DenyNone };
+enum class ShareMode
+{
+    Exclusive,
+    DenyWrite,
+    DenyNone
+};
 
 // true when a regular file (or a link to one) exists at the path; a folder is no file.
 bool fileExists(const std::string& path);

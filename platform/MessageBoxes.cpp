@@ -20,11 +20,11 @@ void runModal(QMessageBox& box)
     if (terminateRequested())
         return;
     QPointer<QMessageBox> guard(&box);
-    const auto connection = QObject::connect(&Termination::instance(), &Termination::requested,
-                                             &box, [guard] {
-                                                 if (guard)
-                                                     guard->done(QMessageBox::Ok);
-                                             });
+    const auto connection =
+        QObject::connect(&Termination::instance(), &Termination::requested, &box, [guard] {
+            if (guard)
+                guard->done(QMessageBox::Ok);
+        });
     box.exec();
     QObject::disconnect(connection);
 }

@@ -29,6 +29,9 @@ private:
     bool requested_ = false;
 };
 
-inline bool terminateRequested() { return Termination::instance().isRequested(); }
+inline bool terminateRequested()
+{
+    return Termination::instance().isRequested();
+}
 
 } // namespace quelmor

@@ -5,7 +5,6 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,10 @@ namespace {
 
 const std::string kEmptyDigest = "87bc867aaa0a62920616d472594019f7";
 
-std::vector<std::string> linesOf(const StringList& list) { return {list.begin(), list.end()}; }
+std::vector<std::string> linesOf(const StringList& list)
+{
+    return {list.begin(), list.end()};
+}
 
 } // namespace
 

@@ -1,5 +1,6 @@
-#include "Exceptions.h"
 #include "FileHandle.h"
+
+#include "Exceptions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

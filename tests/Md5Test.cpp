@@ -1,9 +1,9 @@
 #include "Md5.h"
+
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -82,7 +82,7 @@ TEST(MD5Update, PiecesGiveTheSameDigestAsOneFeed)
     const std::string text = pattern(1000);
     const std::string whole = MD5Exec(text);
     const std::vector<std::vector<std::size_t>> splits = {
-        {1},       {55},      {56},          {63},          {64},
+        {1},       {55},      {56},           {63},        {64},
         {1, 2, 3}, {63, 127}, {64, 128, 192}, {0, 0, 500}, {7, 70, 700, 999},
         {1000},
     };

@@ -1,8 +1,8 @@
-#include "Exceptions.h"
 #include "StringList.h"
 
-#include <gtest/gtest.h>
+#include "Exceptions.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ TEST(StringList, SplitsTextByTheLineRules)
         {"a\nb\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
-        {"a\n\rb", {"a", "", "b"}},    // LF CR is two line ends
+        {"a\n\rb", {"a", "", "b"}}, // LF CR is two line ends
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\n", {""}},
         {"\r\n\r\n", {"", ""}},

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Form.h"
+
+#include <memory>
+
+class QLabel;
+class QTimer;
+
+namespace quelmor {
+
+class Controller;
+
+// The one window: a status label, a one-shot start-up timer, and the update
+// controller it owns once the first tick has built it.
+class TForm1 : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QLabel* Label1;
+    QTimer* Timer1;
+    std::unique_ptr<Controller> ActiveController;
+
+    void FormShow();
+    void Timer1Timer();
+    void FormDestroy();
+    void StationClick(QObject* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool ticking_ = false;
+};
+
+extern TForm1* Form1;
+
+} // namespace quelmor

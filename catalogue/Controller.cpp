@@ -1,0 +1,111 @@
+#include "Controller.h"
+
+#include "DistributionSettings.h"
+#include "Exceptions.h"
+#include "FileHandle.h"
+#include "HttpCli.h"
+#include "Md5.h"
+#include "MessageBoxes.h"
+#include "Station.h"
+#include "StatusText.h"
+#include "StringList.h"
+#include "Termination.h"
+
+namespace quelmor {
+namespace {
+
+const std::string kControlFile = "quelmor.ctl";
+const std::string kFailureMessage =
+    "Unable to get control file from server. Please try again in a few minutes.";
+
+// A digest text is 32 characters; this one can never equal one.
+const std::string kMatchesNothing = "no digest text";
+
+} // namespace
+
+Controller::Controller(QLabel* statusLabel)
+    : Client(std::make_unique<THttpCli>()), StatusLabel(statusLabel)
+{
+    Client->OnDocBegin = [this](THttpCli& sender) { HandleDocBegin(sender); };
+    Client->OnDocData = [this](THttpCli& sender, const char* data, std::int32_t count) {
+        HandleDocData(sender, data, count);
+    };
+    Client->OnDocEnd = [this](THttpCli& sender) { HandleDocEnd(sender); };
+
+    ReadDistributionSettings();
+    FetchDigest();
+    if (!VerifyControlFile()) {
+        FetchControlFile();
+        if (!VerifyControlFile()) {
+            showMessage(kFailureMessage);
+            Termination::instance().request();
+        }
+    }
+    ShowStatus(StatusLabel, "Update Complete");
+}
+
+Controller::~Controller() = default;
+
+bool Controller::Transfer(const std::string& url)
+{
+    Client->URL = url;
+    try {
+        Client->Get();
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+void Controller::FetchDigest()
+{
+    ShowStatus(StatusLabel, "Checking for updates");
+    MemorySink = std::make_unique<std::string>();
+    Transfer(DigestUrl);
+    ExpectedDigest = MemorySink->size() >= 32 ? MemorySink->substr(0, 32) : kMatchesNothing;
+    MemorySink.reset();
+}
+
+void Controller::FetchControlFile()
+{
+    ShowStatus(StatusLabel, "Fetching updates");
+    TargetFile = kControlFile;
+    Transfer(ControlFileUrl);
+}
+
+bool Controller::VerifyControlFile()
+{
+    StringList lines;
+    const bool match = CheckFileDigest(kControlFile, ExpectedDigest, &lines);
+    if (match)
+        LoadStations(lines);
+    return match;
+}
+
+void Controller::HandleDocBegin(THttpCli&)
+{
+    if (!TargetFile.empty()) {
+        FileSink = std::make_unique<FileHandle>(FileHandle::create(TargetFile));
+        TargetCreated = true;
+    }
+}
+
+void Controller::HandleDocData(THttpCli&, const char* data, std::int32_t count)
+{
+    if (count <= 0)
+        return;
+    // A short write (a full disk) goes unnoticed here; the digest check that
+    // follows every transfer finds the damage.
+    if (FileSink)
+        FileSink->write(data, static_cast<std::size_t>(count));
+    if (MemorySink)
+        MemorySink->append(data, static_cast<std::size_t>(count));
+}
+
+void Controller::HandleDocEnd(THttpCli&)
+{
+    FileSink.reset();
+    TargetFile.clear();
+}
+
+} // namespace quelmor

@@ -1,0 +1,63 @@
+// Loading the station catalogue from the control file's lines, and fetching
+// the logos that are not in the cache yet.
+#include "Controller.h"
+#include "Exceptions.h"
+#include "Fields.h"
+#include "HttpCli.h"
+#include "LogoCache.h"
+#include "LogoPublish.h"
+#include "Md5.h"
+#include "Station.h"
+#include "StatusText.h"
+#include "StringList.h"
+
+#include <QDir>
+
+namespace quelmor {
+
+void Controller::LoadStations(const StringList& lines)
+{
+    // Entries are pairs of lines counted from the first; a line left over at
+    // the end has no partner and is ignored.
+    for (int i = 0; i + 1 < lines.count(); i += 2) {
+        const std::string& name = lines.at(i);
+        const auto fields = splitFields(lines.at(i + 1));
+        if (fields.size() < 2)
+            continue;
+        bool needsLogo = false;
+        auto station =
+            std::make_unique<Station>(StatusLabel, name, fields[0], fields[1], needsLogo);
+        if (needsLogo)
+            FetchLogo(name, fields[0]);
+        Stations_.push_back({name, std::move(station)});
+    }
+}
+
+void Controller::FetchLogo(const std::string& name, const std::string& logoDigest)
+{
+    ShowStatus(StatusLabel, "Fetching " + name);
+    const auto logoPath = LogoPath(logoDigest);
+    if (!logoPath)
+        return;
+    QDir().mkpath(QString::fromStdString(LogoFolder()));
+
+    // The body goes to a file beside the logo path and takes the logo's name
+    // only when it is the logo: an error page or a broken transfer must not
+    // stay in the cache, where a present file is never fetched again.
+    const std::string partial = PartialLogoPath(*logoPath);
+    TargetFile = partial;
+    TargetCreated = false;
+    const bool transferred = Transfer(LogoUrl(logoDigest)) && Client->StatusCode() < 400;
+    FileSink.reset();
+    if (!TargetCreated)
+        return;
+    bool complete = false;
+    try {
+        complete = transferred && CheckFileDigest(partial, logoDigest, nullptr);
+    } catch (const Exception&) {
+        complete = false;
+    }
+    PublishLogo(partial, *logoPath, complete);
+}
+
+} // namespace quelmor
