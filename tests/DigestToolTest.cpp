@@ -193,7 +193,7 @@ TEST_F(DigestToolTest, CheckReportsEveryMalformedLineByNumber)
         "g" + digest.substr(1) + "  abc", // not a hexadecimal digit
         digest + "  ",                    // no name
         "",                               // empty line
-        digest + "  abc\n\r",             // LF CR: the CR starts a line of its own
+        digest + "  abc\n\r",             // fine, then a line of only CR LF
     };
     std::string list;
     for (const auto& text : lines)
