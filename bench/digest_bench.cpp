@@ -110,18 +110,19 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        std::vector<Run> aggregates;
+        bool repeated = false;
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate) {
-                aggregates.push_back(run);
+            repeated = repeated || run.repetitions > 1;
+            if (run.run_type == Run::RT_Aggregate)
                 continue;
-            }
             const auto rate = run.counters.find("bytes_per_second");
             if (!run.error_occurred && rate != run.counters.end())
                 rates_[{run.run_name.function_name, std::stoll(run.run_name.args)}].push_back(
                     rate->second.value);
         }
-        ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
+        // The single repetitions come in a call of their own, before their aggregates.
+        if (!repeated || runs.front().run_type == Run::RT_Aggregate)
+            ConsoleReporter::ReportRuns(runs);
     }
 
     // Median throughput in MB/s (10^6 bytes), or 0 when it was not measured.
@@ -168,8 +169,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf(
-        "\nDigest throughput, medians in MB/s (10^6 bytes per second); target ratio >= 0.90\n");
+    std::printf("\nDigest throughput by CPU time, medians in MB/s (10^6 bytes per second); target "
+                "ratio >= 0.90\n");
     std::printf("%-8s %-20s %10s %10s %7s\n", "size", "reference", "ref MB/s", "ours MB/s",
                 "ratio");
     for (const std::int64_t size : kSizes) {

@@ -3,6 +3,7 @@
 # cache, timed alternately: the medians and their ratio (target: at most 1.1).
 # Usage: digest_tool_bench.sh [PATH-TO-quelmor-digest]   (RUNS=n sets the runs)
 set -euo pipefail
+export LC_ALL=C # decimal points in the times
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$root/build-bench/tools/quelmor-digest}
@@ -27,13 +28,12 @@ if ! "$tool" "$file" | grep -Eq "^[0-9a-f]{32}  $file\$"; then
 fi
 md5sum "$file" >/dev/null
 
-# Microseconds of one run, output discarded.
-elapsed() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+# Seconds of one run, output discarded: "WALL CPU" (CPU = user + system), so
+# that load from other work on the machine can be told apart.
+measure() {
+    local TIMEFORMAT='%3R %3U %3S' times
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
 
 median() {
@@ -41,25 +41,34 @@ median() {
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-ours=()
-theirs=()
+ours_wall=() ours_cpu=() theirs_wall=() theirs_cpu=()
+run_ours() {
+    read -r wall cpu < <(measure "$tool" "$file")
+    ours_wall+=("$wall") ours_cpu+=("$cpu")
+}
+run_theirs() {
+    read -r wall cpu < <(measure md5sum "$file")
+    theirs_wall+=("$wall") theirs_cpu+=("$cpu")
+}
 for ((i = 0; i < runs; i++)); do
     # Who goes first changes every round, so neither gains from the other's wake.
     if ((i % 2)); then
-        theirs+=("$(elapsed md5sum "$file")")
-        ours+=("$(elapsed "$tool" "$file")")
+        run_theirs
+        run_ours
     else
-        ours+=("$(elapsed "$tool" "$file")")
-        theirs+=("$(elapsed md5sum "$file")")
+        run_ours
+        run_theirs
     fi
 done
 
-awk -v ours="$(median "${ours[@]}")" -v theirs="$(median "${theirs[@]}")" \
+awk -v ow="$(median "${ours_wall[@]}")" -v oc="$(median "${ours_cpu[@]}")" \
+    -v tw="$(median "${theirs_wall[@]}")" -v tc="$(median "${theirs_cpu[@]}")" \
     -v runs="$runs" -v mib="$size_mib" 'BEGIN {
-    bytes = mib * 1048576
-    ratio = ours / theirs
+    mb = mib * 1048576 / 1e6
     printf "\nquelmor-digest against md5sum, %d MiB from the page cache, median of %d runs each\n", mib, runs
-    printf "  md5sum           %8.3f s  %7.1f MB/s\n", theirs / 1e6, bytes / theirs
-    printf "  quelmor-digest   %8.3f s  %7.1f MB/s\n", ours / 1e6, bytes / ours
-    printf "  time ratio       %8.3f    target <= 1.10  %s\n", ratio, ratio <= 1.1 ? "met" : "MISSED"
+    printf "  %-16s %9s %9s %10s\n", "", "wall s", "CPU s", "MB/s wall"
+    printf "  %-16s %9.3f %9.3f %10.1f\n", "md5sum", tw, tc, mb / tw
+    printf "  %-16s %9.3f %9.3f %10.1f\n", "quelmor-digest", ow, oc, mb / ow
+    printf "  %-16s %9.3f %9.3f   target <= 1.10: %s\n", "time ratio", ow / tw, oc / tc,
+        (ow / tw <= 1.1 && oc / tc <= 1.1) ? "met" : "MISSED"
 }'
