@@ -1,0 +1,131 @@
+#include "ShellExecute.h"
+
+#include "DisplayText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+namespace quelmor {
+namespace {
+
+struct Launch
+{
+    QString program;
+    QStringList arguments;
+};
+
+struct KnownPlayer
+{
+    const char* name;
+    // Whether "--" alone keeps every later argument from being read as an
+    // option. Celluloid takes "--", but picks its "--mpv-..." options out of
+    // the whole command line before it looks for the marker.
+    bool markerIsEnough;
+};
+
+constexpr KnownPlayer knownPlayers[] = {
+    {"mpv", true}, {"vlc", true}, {"celluloid", false}, {"mplayer", true}};
+
+bool sameText(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+bool looksLikeOption(const QString& url)
+{
+    return url.startsWith(u'-');
+}
+
+// Playlists live in a folder of our own, made once per run with a name no
+// one else can take; they must outlive the call, as the player reads them later.
+QString playlistFolder()
+{
+    static const QString folder = [] {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quelmor-XXXXXX"));
+        dir.setAutoRemove(false);
+        return dir.isValid() ? dir.path() : QString();
+    }();
+    return folder;
+}
+
+// A one-entry playlist holding the URL (none for an empty URL), or an empty
+// text when it cannot be written.
+QString writePlaylist(const QString& url)
+{
+    // A line break would split the URL into two entries.
+    if (url.contains(u'\n') || url.contains(u'\r') || playlistFolder().isEmpty())
+        return {};
+    QTemporaryFile file(playlistFolder() + QStringLiteral("/station-XXXXXX.m3u"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    QByteArray text("#EXTM3U\n");
+    if (!url.isEmpty())
+        text += url.toUtf8() + '\n';
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.remove();
+        return {};
+    }
+    return file.fileName();
+}
+
+std::optional<Launch> playerLaunch(const QString& url)
+{
+    const QStringList urlArgument = url.isEmpty() ? QStringList() : QStringList{url};
+
+    // How the chosen program reads its arguments is unknown, so it is never
+    // handed one that looks like an option.
+    const QString chosen = qEnvironmentVariable("QUELMOR_PLAYER");
+    if (!chosen.isEmpty()) {
+        if (looksLikeOption(url))
+            return std::nullopt;
+        return Launch{chosen, urlArgument};
+    }
+
+    for (const KnownPlayer& player : knownPlayers) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(player.name));
+        if (path.isEmpty())
+            continue;
+        if (!player.markerIsEnough && looksLikeOption(url))
+            return std::nullopt;
+        return Launch{path, url.isEmpty() ? QStringList() : QStringList{QStringLiteral("--"), url}};
+    }
+
+    // A bare http URL would open a web browser; a playlist opens a media player.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return std::nullopt;
+    const QString playlist = writePlaylist(url);
+    if (playlist.isEmpty())
+        return std::nullopt;
+    return Launch{opener, {playlist}}; // an absolute path, never an option
+}
+
+} // namespace
+
+bool ShellExecute(QWidget*, const std::string& verb, const std::string& file,
+                  const std::string& parameters, const std::string& directory, int)
+{
+    if (!sameText(verb, "open") || !sameText(file, "wmplayer.exe"))
+        return false;
+    // The shell reads the parameters as a C string, up to the first zero byte.
+    // The player gets the characters the catalogue's bytes stand for, read by
+    // the same rule as text for the screen.
+    const QString url = displayText(std::string_view(parameters.c_str()));
+    const auto launch = playerLaunch(url);
+    if (!launch)
+        return false;
+    const QString workingDirectory = QFile::decodeName(QByteArray::fromStdString(directory));
+    return QProcess::startDetached(launch->program, launch->arguments, workingDirectory);
+}
+
+} // namespace quelmor
