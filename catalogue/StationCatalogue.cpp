@@ -3,6 +3,7 @@
 #include "Controller.h"
 #include "Exceptions.h"
 #include "Fields.h"
+#include "FileHandle.h"
 #include "HttpCli.h"
 #include "LogoCache.h"
 #include "LogoPublish.h"
