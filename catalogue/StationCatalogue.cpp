@@ -2,7 +2,7 @@
 // the logos that are not in the cache yet.
 #include "Controller.h"
 #include "Exceptions.h"
-#include "Fields.h"
+#include "ControlFile.h"
 #include "FileHandle.h"
 #include "HttpCli.h"
 #include "LogoCache.h"
@@ -18,19 +18,13 @@ namespace quelmor {
 
 void Controller::LoadStations(const StringList& lines)
 {
-    // Entries are pairs of lines counted from the first; a line left over at
-    // the end has no partner and is ignored.
-    for (int i = 0; i + 1 < lines.count(); i += 2) {
-        const std::string& name = lines.at(i);
-        const auto fields = splitFields(lines.at(i + 1));
-        if (fields.size() < 2)
-            continue;
+    for (auto& entry : ReadControlEntries(lines)) {
         bool needsLogo = false;
-        auto station =
-            std::make_unique<Station>(StatusLabel, name, fields[0], fields[1], needsLogo);
+        auto station = std::make_unique<Station>(StatusLabel, entry.name, entry.logoDigest,
+                                                 entry.streamUrl, needsLogo);
         if (needsLogo)
-            FetchLogo(name, fields[0]);
-        Stations_.push_back({name, std::move(station)});
+            FetchLogo(entry.name, entry.logoDigest);
+        Stations_.push_back({std::move(entry.name), std::move(station)});
     }
 }
 
