@@ -53,8 +53,8 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Qt may deliver the second press of a double-click as a press too; the
-    // release that follows it must not count as a click.
+    // The second press of a double-click arrives here rather than as a press;
+    // the release after it must not be a click (QWidget's default would make it one).
     if (event->button() == Qt::LeftButton)
         leftPressed_ = false;
 }

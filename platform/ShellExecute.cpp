@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,15 +46,17 @@ bool looksLikeOption(const QString& url)
     return url.startsWith(u'-');
 }
 
-// Playlists live in a folder of our own, made once per run with a name no
-// one else can take; they must outlive the call, as the player reads them later.
+// Playlists live in a folder of our own, made with a name no one else can
+// take, and made again should something clear the temporary files away. They
+// must outlive the call: the player reads them later.
 QString playlistFolder()
 {
-    static const QString folder = [] {
+    static QString folder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quelmor-XXXXXX"));
         dir.setAutoRemove(false);
-        return dir.isValid() ? dir.path() : QString();
-    }();
+        folder = dir.isValid() ? dir.path() : QString();
+    }
     return folder;
 }
 
@@ -62,9 +65,12 @@ QString playlistFolder()
 QString writePlaylist(const QString& url)
 {
     // A line break would split the URL into two entries.
-    if (url.contains(u'\n') || url.contains(u'\r') || playlistFolder().isEmpty())
+    if (url.contains(u'\n') || url.contains(u'\r'))
         return {};
-    QTemporaryFile file(playlistFolder() + QStringLiteral("/station-XXXXXX.m3u"));
+    const QString folder = playlistFolder();
+    if (folder.isEmpty())
+        return {};
+    QTemporaryFile file(folder + QStringLiteral("/station-XXXXXX.m3u"));
     file.setAutoRemove(false);
     if (!file.open())
         return {};
