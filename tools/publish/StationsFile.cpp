@@ -1,0 +1,89 @@
+#include "StationsFile.h"
+
+#include "Utf8.h"
+
+namespace quelmor {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+bool isBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::vector<std::string_view> splitAtTabs(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// The launcher reads a name as one whole line of the control file and a
+// stream URL as part of one: a line break in either would shift the pairing
+// of every line after it, and a NUL would end the file for the reader there.
+std::string textProblem(std::string_view what, std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return std::string(what) + " holds a NUL byte";
+    if (text.find('\r') != std::string_view::npos)
+        return std::string(what) +
+               " holds a carriage return (CR); lines must end in LF or CR LF, and a "
+               "line break cannot be published";
+    if (!isValidUtf8(text))
+        return std::string(what) + " is not valid UTF-8";
+    return {};
+}
+
+} // namespace
+
+StationsFile parseStationsFile(std::string_view text)
+{
+    StationsFile result;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (isBlank(line) || line.starts_with('#'))
+            continue;
+
+        const auto problem = [&](std::string what) {
+            result.problems.push_back({number, std::move(what)});
+        };
+        const auto fields = splitAtTabs(line);
+        if (fields.size() != 3) {
+            problem("expected name<TAB>stream URL<TAB>logo file, found " +
+                    std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields"));
+            continue;
+        }
+        const std::size_t problemsBefore = result.problems.size();
+        if (const auto what = textProblem("the name", fields[0]); !what.empty())
+            problem(what);
+        if (const auto what = textProblem("the stream URL", fields[1]); !what.empty())
+            problem(what);
+        if (fields[2].empty())
+            problem("no logo file is given");
+        else if (fields[2].find('\0') != std::string_view::npos)
+            problem("the logo file name holds a NUL byte");
+        if (result.problems.size() != problemsBefore)
+            continue;
+
+        result.stations.push_back(
+            {number, std::string(fields[0]), std::string(fields[1]), std::string(fields[2])});
+    }
+    return result;
+}
+
+} // namespace quelmor
