@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quelmor::fuzz {
+
+// Stops the run when a rule that must hold for every input does not: the
+// fuzzer then keeps the input as a crash and the message names the rule.
+void require(bool holds, const char* rule);
+
+} // namespace quelmor::fuzz

@@ -1,0 +1,1 @@
+Quote"a""b" "unterminatedNext	digesturl more
