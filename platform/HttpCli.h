@@ -16,11 +16,16 @@ namespace quelmor {
 // OnDocData for each piece in order, one OnDocEnd when the body is complete or
 // the connection ends after the body began. Failures and error statuses raise
 // EHttpException from Get(). An exception thrown by an event handler never
-// reaches the caller: the connection is dropped and the transfer ends.
+// reaches the caller: the connection is dropped and the transfer ends. A Get
+// called while another runs is refused with EHttpException.
 class THttpCli : public QObject
 {
     Q_OBJECT
 public:
+    // Relocations followed per Get at most; the answer after which the limit
+    // is reached ends the transfer without an exception.
+    static constexpr int LocationChangeMaxCount = 5;
+
     explicit THttpCli(QObject* parent = nullptr);
     ~THttpCli() override;
 

@@ -33,7 +33,7 @@ void HttpTransfer::run(std::string url)
             return;
         }
         if (header_.location) {
-            if (relocations == LocationChangeMaxCount)
+            if (relocations == THttpCli::LocationChangeMaxCount)
                 return;
             url = resolveLocation(url, *header_.location);
             continue;

@@ -19,9 +19,6 @@ class THttpCli;
 class HttpTransfer
 {
 public:
-    // Relocations followed per Get at most.
-    static constexpr int LocationChangeMaxCount = 5;
-
     HttpTransfer(THttpCli& client, std::unique_ptr<HttpConnection> kept);
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;

@@ -87,7 +87,7 @@ TEST_F(HttpRelocationTest, DeliversARelocationsOwnBodyAsItsOwnDocument)
 TEST_F(HttpRelocationTest, FollowsAtMostFiveRelocationsAndThenReturns)
 {
     ScriptedServer server;
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= quelmor::THttpCli::LocationChangeMaxCount + 3; ++i)
         server.add(relocation("302 Found", "/" + std::to_string(i),
                               "Content-Length: 1\r\n\r\n" + std::to_string(i)));
 
