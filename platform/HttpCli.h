@@ -38,7 +38,7 @@ public:
 
     void Get();
 
-    // Status code of the last answer, 0 before any.
+    // Status code of the last answer of the last Get; 0 when it got none.
     int StatusCode() const;
 
 private:
