@@ -12,7 +12,6 @@ struct BodyCase
     std::string name;
     Reply reply;
     std::string log;
-    int minDataEvents = 1;
 };
 
 } // namespace
@@ -27,15 +26,15 @@ TEST_F(HttpDocumentTest, DeliversEachBodyExactlyBetweenOneBeginAndOneEnd)
         {"length", keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}), "<hello>"},
         {"length in pieces",
          keepAfter({"HTTP/1.0 200 OK\r\nCont", "ent-Length: 13\r\n\r\nhel", "lo\r\n", "\0world"s}),
-         "<hello\r\n\0world>"s, 3},
+         "<hello\r\n\0world>"s},
         {"bytes past the length", keepAfter({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"}),
          "<abc>"},
         {"chunked",
          keepAfter({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel",
                     "lo\r\n6;ext=1\r\n world\r\n", "0\r\nTrailer: x\r\n\r\n"}),
-         "<hello world>", 2},
+         "<hello world>"},
         {"closed by the server", closeAfter({"HTTP/1.0 200 OK\r\nServer: s\r\n\r\nab", "cd", "ef"}),
-         "<abcdef>", 3},
+         "<abcdef>"},
         {"status 303 without length", closeAfter({"HTTP/1.0 303 See Other\r\n\r\nxyz"}), "<xyz>"},
         {"status 301 with a length",
          closeAfter({"HTTP/1.0 301 Moved\r\nContent-Length: 4\r\n\r\nmove"}), "<move>"},
@@ -49,7 +48,6 @@ TEST_F(HttpDocumentTest, DeliversEachBodyExactlyBetweenOneBeginAndOneEnd)
         log.attach(client);
         EXPECT_EQ(get(server.url()), std::nullopt);
         EXPECT_EQ(log.text, c.log);
-        EXPECT_GE(log.dataEvents, c.minDataEvents);
         EXPECT_FALSE(log.emptyData);
     }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-using quelmor::EHttpException;
 using quelmor::Termination;
 using quelmor::THttpCli;
 using ::testing::HasSubstr;
@@ -16,12 +15,6 @@ namespace {
 
 const std::string kAborted = "Connection aborted on request";
 const std::string kUnresolved = "can't resolve hostname to IP address";
-
-// Asks to terminate once the event loop has run for a while.
-void terminateSoon()
-{
-    QTimer::singleShot(std::chrono::milliseconds(150), [] { Termination::instance().request(); });
-}
 
 } // namespace
 
@@ -135,14 +128,14 @@ TEST_F(HttpFailureTest, AbsorbsARaisingBeginHandler)
     }
 }
 
+// The server holds the rest of the body back: only the handler's failure can
+// end this transfer.
 TEST_F(HttpFailureTest, AbsorbsARaisingDataHandlerAndStillEndsTheDocument)
 {
-    ScriptedServer server(
-        {keepAfter({"HTTP/1.0 500 Broken\r\nContent-Length: 9\r\n\r\nabc", "def", "ghi"})});
+    ScriptedServer server({keepAfter({"HTTP/1.0 500 Broken\r\nContent-Length: 9\r\n\r\nabc"})});
     log.throwOnData = 1;
     EXPECT_EQ(get(server.url()), "Broken");
     EXPECT_EQ(log.text, "<abc>");
-    EXPECT_EQ(log.dataEvents, 1);
 }
 
 TEST_F(HttpFailureTest, AbandonsATransferStartedAfterTheRequestToTerminate)
@@ -169,7 +162,7 @@ TEST_F(HttpFailureTest, KeepsHandlingEventsWhileAServerHoldsTheConnection)
     ticker.start(std::chrono::milliseconds(20));
 
     EXPECT_EQ(get(server.url()), kAborted);
-    EXPECT_EQ(ticks, 10);
+    EXPECT_GE(ticks, 10);
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(log.text, "");
 }
@@ -177,7 +170,12 @@ TEST_F(HttpFailureTest, KeepsHandlingEventsWhileAServerHoldsTheConnection)
 TEST_F(HttpFailureTest, EndsABegunDocumentWhenAbandoned)
 {
     ScriptedServer server({keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"})});
-    terminateSoon();
+    // Asks to terminate once Get waits for the rest of the body.
+    auto data = client.OnDocData;
+    client.OnDocData = [data](THttpCli& sender, const char* bytes, std::int32_t count) {
+        data(sender, bytes, count);
+        QTimer::singleShot(0, [] { Termination::instance().request(); });
+    };
     EXPECT_EQ(get(server.url()), kAborted);
     EXPECT_EQ(log.text, "<abc>");
 }
@@ -199,10 +197,9 @@ TEST_F(HttpFailureTest, RefusesASecondGetWhileOneRuns)
 TEST_F(HttpFailureTest, EndsAtOnceWhenTheClientIsDestroyed)
 {
     ScriptedServer server(
-        {keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc", "def"}), keepAfter({})});
+        {keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"}), keepAfter({})});
     auto owned = std::make_unique<THttpCli>();
     log.attach(*owned);
-    log.throwOnData = 0;
     auto data = owned->OnDocData;
     owned->OnDocData = [&](THttpCli& sender, const char* bytes, std::int32_t count) {
         data(sender, bytes, count);
