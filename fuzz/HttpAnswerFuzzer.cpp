@@ -1,0 +1,198 @@
+// Arbitrary bytes as a server's answer, through the client's own answer
+// handling: the connection's reads, the answer reader, the response parser
+// and the document events, with the bytes arriving in pieces the input
+// chooses; then, for an answer that relocates, the next request as the
+// transfer builds it from the Location. Failures may only be EHttpException;
+// the document events keep their order; a body without chunked framing is
+// bytes of the answer as sent; and no Location can break the next request's framing.
+#include "AnswerHeader.h"
+#include "AnswerReader.h"
+#include "DocumentEvents.h"
+#include "Exceptions.h"
+#include "HttpCli.h"
+#include "HttpConnection.h"
+#include "HttpRequest.h"
+#include "PiecewiseServer.h"
+#include "Require.h"
+#include "TransferWait.h"
+#include "UrlParts.h"
+#include "UrlResolve.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quelmor;
+using quelmor::fuzz::require;
+
+namespace {
+
+enum class Raise
+{
+    None,
+    AtBegin,
+    AtData,
+    AtEnd
+};
+
+// What the document events did, checked as they come.
+class DocumentLog
+{
+public:
+    explicit DocumentLog(Raise raise) : raise_(raise) {}
+
+    DocumentHandlers handlers()
+    {
+        return {
+            [this](THttpCli&) { begin(); },
+            [this](THttpCli&, const char* data, std::int32_t count) { this->data(data, count); },
+            [this](THttpCli&) { end(); }};
+    }
+
+    const std::string& body() const { return body_; }
+    bool begun() const { return begins_ > 0; }
+    bool ended() const { return ends_ > 0; }
+    bool beginRaised() const { return raised_ == Raise::AtBegin; }
+
+private:
+    void begin()
+    {
+        require(begins_ == 0 && ends_ == 0 && body_.empty(), "one begin, before any data");
+        ++begins_;
+        raiseIf(Raise::AtBegin);
+    }
+    void data(const char* data, std::int32_t count)
+    {
+        require(begins_ == 1 && ends_ == 0, "data only between begin and end");
+        require(raised_ == Raise::None, "no data after a handler raised");
+        require(data != nullptr && count > 0, "a data event carries bytes");
+        body_.append(data, std::size_t(count));
+        raiseIf(Raise::AtData);
+    }
+    void end()
+    {
+        require(begins_ == 1 && ends_ == 0, "one end, after the begin");
+        require(raised_ != Raise::AtBegin, "no end after a failed begin");
+        ++ends_;
+        raiseIf(Raise::AtEnd);
+    }
+    void raiseIf(Raise at)
+    {
+        if (raise_ != at)
+            return;
+        raised_ = at;
+        throw Exception("handler failure");
+    }
+
+    Raise raise_;
+    Raise raised_ = Raise::None;
+    int begins_ = 0;
+    int ends_ = 0;
+    std::string body_;
+};
+
+bool mentionsChunked(std::string_view answer)
+{
+    constexpr std::string_view word = "chunked";
+    return std::search(answer.begin(), answer.end(), word.begin(), word.end(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == b; }) !=
+           answer.end();
+}
+
+// Piece sizes from the input's first byte: the whole answer at once, byte by
+// byte, or pseudo-random sizes up to a bound the byte also picks.
+std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t answerSize)
+{
+    switch (how & 3) {
+    case 0:
+        return {answerSize};
+    case 1:
+        return {1};
+    default:
+        break;
+    }
+    const std::size_t bound = std::size_t(2) << ((how >> 2) & 7);
+    std::uint32_t state = 0x9e3779b9u * (how | 1u);
+    std::vector<std::size_t> sizes(31);
+    for (auto& size : sizes) {
+        state = state * 1664525u + 1013904223u;
+        size = 1 + (state >> 8) % bound;
+    }
+    return sizes;
+}
+
+// The addresses an answer could have come from, as Get is given them.
+constexpr std::string_view kBases[] = {
+    "http://127.0.0.1:8080/catalogue/quelmor.md5",
+    "127.0.0.1/a/b/c?query#fragment",
+    "https://[::1]/logos/",
+    "http://user@host.invalid:65535",
+};
+
+void checkNextRequest(std::string_view base, const std::string& location)
+{
+    const std::string next = resolveLocation(base, location);
+    const std::string request = requestBytes(splitUrl(next));
+    // Five lines, each ended by CR LF, the last one empty: a Location may put
+    // its bytes into the path and the Host line, never a line of its own.
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < request.size(); ++i) {
+        if (request[i] == '\n' || request[i] == '\r') {
+            require(request[i] == '\r' && i + 1 < request.size() && request[i + 1] == '\n',
+                    "the next request has no line break but CR LF");
+            ++lines;
+            ++i;
+        }
+    }
+    require(lines == 5 && request.ends_with("\r\n\r\n"), "the next request has its five lines");
+    require(request.starts_with("GET /") && request.find(' ', 4) == request.find(" HTTP/1.0\r\n"),
+            "the request line is GET, one path and HTTP/1.0");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::string answer(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const auto raise = static_cast<Raise>(data[1] & 3);
+    const std::string_view base = kBases[(data[1] >> 2) & 3];
+
+    fuzz::PiecewiseServer server(answer, pieceSizes(data[0], answer.size()));
+    THttpCli client;
+    DocumentLog log(raise);
+    const DocumentHandlers handlers = log.handlers();
+    TransferWait wait;
+    HttpConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
+    connection.attach(wait);
+    AnswerHeader header;
+    {
+        DocumentEvents document(client, handlers, wait);
+        AnswerReader reader(connection, header, document, wait);
+        try {
+            reader.read();
+        } catch (const EHttpException&) {
+        }
+        // As the transfer does, on success and on failure alike.
+        document.end();
+        require(log.ended() == (log.begun() && !log.beginRaised()),
+                "a document that began ends, unless its begin failed");
+    }
+    if (!mentionsChunked(answer))
+        require(answer.find(log.body()) != std::string::npos,
+                "a body without chunks is bytes of the answer");
+    if (header.location)
+        checkNextRequest(base, *header.location);
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "PiecewiseServer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quelmor::fuzz {
+
+PiecewiseServer::PiecewiseServer(std::string answer, std::vector<std::size_t> pieceSizes)
+    : answer_(std::move(answer)), pieceSizes_(std::move(pieceSizes))
+{
+    // A local stream pair: Qt's socket code reads it as it reads TCP, without
+    // ports to run out of when thousands of answers a second are sent.
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        std::perror("socketpair");
+        std::abort();
+    }
+    serverFd_ = fds[1];
+    clientOwned_ = std::make_unique<QTcpSocket>();
+    if (!clientOwned_->setSocketDescriptor(fds[0])) {
+        std::fprintf(stderr, "setSocketDescriptor: %s\n",
+                     clientOwned_->errorString().toLocal8Bit().constData());
+        std::abort();
+    }
+    client_ = clientOwned_.get();
+    // Runs whenever the client waits in its event loop.
+    pump_.setInterval(0);
+    QObject::connect(&pump_, &QTimer::timeout, this, &PiecewiseServer::sendWhenRead);
+    pump_.start();
+}
+
+PiecewiseServer::~PiecewiseServer()
+{
+    if (serverFd_ >= 0)
+        ::close(serverFd_);
+}
+
+std::unique_ptr<QTcpSocket> PiecewiseServer::takeClientSocket()
+{
+    return std::move(clientOwned_);
+}
+
+bool PiecewiseServer::clientHasUnread() const
+{
+    if (client_->bytesAvailable() > 0)
+        return true;
+    int queued = 0;
+    return ::ioctl(int(client_->socketDescriptor()), FIONREAD, &queued) == 0 && queued > 0;
+}
+
+void PiecewiseServer::sendWhenRead()
+{
+    if (serverFd_ < 0 || !client_ || clientHasUnread())
+        return;
+    if (sent_ == answer_.size()) {
+        ::close(serverFd_);
+        serverFd_ = -1;
+        pump_.stop();
+        return;
+    }
+    std::size_t size =
+        pieceSizes_.empty() ? answer_.size() : pieceSizes_[nextPiece_++ % pieceSizes_.size()];
+    size = std::min(std::max<std::size_t>(size, 1), answer_.size() - sent_);
+    for (std::size_t done = 0; done < size;) {
+        const auto n = ::send(serverFd_, answer_.data() + sent_ + done, size - done, MSG_NOSIGNAL);
+        if (n <= 0) {
+            // The client closed its end: nothing more can reach it.
+            ::close(serverFd_);
+            serverFd_ = -1;
+            pump_.stop();
+            return;
+        }
+        done += std::size_t(n);
+    }
+    sent_ += size;
+}
+
+} // namespace quelmor::fuzz
