@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer where any report fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer where any report fails; in
+# between, each fuzz target runs for 30 seconds (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,9 @@ echo "== normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== fuzzing (clang, ASan, UBSan; 30 s per target)"
+bash fuzz/run.sh 30
 
 echo "== sanitizer build (ASan, UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELMOR_SANITIZE=ON \
