@@ -1,0 +1,64 @@
+// quelmor-demo-art: draws the demo catalogue's logos, named by the stations
+// file, and the launcher's icon. Its pictures are kept in the repository; it
+// runs only when they are to change.
+#include "IconArt.h"
+#include "LogoArt.h"
+#include "ReadFile.h"
+#include "StationsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// One colour per station, in file order, far enough apart to tell at a glance.
+const QColor kPalette[] = {QColor(0xd8, 0x1b, 0x60), QColor(0x54, 0x6e, 0x7a),
+                           QColor(0x1e, 0x63, 0xc8), QColor(0xd6, 0x89, 0x10),
+                           QColor(0xe6, 0x46, 0x1e), QColor(0x00, 0x89, 0x7b),
+                           QColor(0x7b, 0x1f, 0xa2), QColor(0x43, 0xa0, 0x47)};
+
+bool save(const QImage& image, const std::string& path, const char* format, int quality)
+{
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    if (image.save(QString::fromStdString(path), format, quality))
+        return true;
+    std::fprintf(stderr, "quelmor-demo-art: cannot write %s\n", path.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fputs("Usage: quelmor-demo-art STATIONS ICONDIR\n", stderr);
+        return 2;
+    }
+    const std::string stationsPath = argv[1];
+    const std::string iconFolder = argv[2];
+    const auto text = quelmor::readWholeFile(stationsPath);
+    const auto stations = quelmor::parseStationsFile(text.bytes);
+    if (text.error != 0 || !stations.problems.empty() || stations.stations.empty()) {
+        std::fprintf(stderr, "quelmor-demo-art: %s is no usable stations file\n", argv[1]);
+        return 1;
+    }
+
+    const auto folder = std::filesystem::path(stationsPath).parent_path();
+    bool ok = true;
+    std::size_t index = 0;
+    for (const auto& station : stations.stations) {
+        const QColor colour = kPalette[index++ % std::size(kPalette)];
+        ok &= save(quelmor::drawLogo(QString::fromStdString(station.name), colour),
+                   (folder / station.logoFile).string(), "JPG", 90);
+    }
+    for (const int size : {48, 256})
+        ok &= save(quelmor::drawIcon(size),
+                   iconFolder + "/quelmor-" + std::to_string(size) + ".png", "PNG", -1);
+    return ok ? 0 : 1;
+}
