@@ -19,19 +19,19 @@ if ! command -v clang++ >/dev/null 2>&1; then
     bash "$root/scripts/setup.sh"
 fi
 
-logs=$build/fuzz-logs
-mkdir -p "$logs"
+# Logs and crashing inputs of this run; removed again when every target passes.
+run=$build/fuzz-runs/$(date +%Y%m%d-%H%M%S)-$$
+mkdir -p "$run"
 if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUELMOR_FUZZ=ON -DQUELMOR_BUILD_TESTS=OFF -DQUELMOR_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; } >"$logs/build.log" 2>&1; then
-    tail -n 40 "$logs/build.log"
-    echo "fuzz: the build failed; the whole log is $logs/build.log"
+       cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; } >"$run/build.log" 2>&1; then
+    tail -n 40 "$run/build.log"
+    echo "fuzz: the build failed; the whole log is $run/build.log"
     exit 1
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quelmor-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-crashes=$build/fuzz-crashes/$(date +%Y%m%d-%H%M%S)
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -41,8 +41,8 @@ export QT_QPA_PLATFORM=offscreen
 failed=0
 for target in "${targets[@]}"; do
     bin=$build/fuzz/$target
-    log=$logs/$target.log
-    kept=$crashes/$target
+    log=$run/$target.log
+    kept=$run/crashes/$target
     mkdir -p "$kept" "$scratch/$target"
     options=(-print_final_stats=0 -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$kept/")
     if [ -f "$root/fuzz/dictionaries/$target.dict" ]; then
@@ -79,5 +79,8 @@ for target in "${targets[@]}"; do
         tail -n 30 "$log" | sed 's/^/    /'
     fi
 done
-rmdir "$crashes" "$build/fuzz-crashes" 2>/dev/null || true
+if [ "$failed" -eq 0 ]; then
+    rm -rf "$run"
+    rmdir "$build/fuzz-runs" 2>/dev/null || true
+fi
 exit "$failed"
