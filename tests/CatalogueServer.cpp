@@ -37,15 +37,44 @@ void CatalogueServer::read(QTcpSocket* socket)
     if (onRequest)
         onRequest(path);
 
-    const auto found = answers_.find(path);
-    const Answer answer = found != answers_.end()
-                              ? found->second
-                              : Answer{404, "Not Found", "no such file", {}, false};
+    const Answer answer = answerFor(path);
     if (answer.hold)
         return;
-    std::string reply = "HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
-                        "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
-                        answer.extraHeaders + "\r\n" + answer.body;
+    const std::string reply =
+        answer.raw ? *answer.raw
+                   : "HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
+                         "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
+                         answer.extraHeaders + "\r\n" + answer.body;
     socket->write(reply.data(), static_cast<qint64>(reply.size()));
-    socket->disconnectFromHost();
+    if (!answer.keepOpen)
+        socket->disconnectFromHost();
+}
+
+CatalogueServer::Answer CatalogueServer::answerFor(const std::string& path) const
+{
+    if (auto relocation = chainAnswerFor(path))
+        return *relocation;
+    const auto found = answers_.find(path);
+    return found != answers_.end() ? found->second
+                                   : Answer{404, "Not Found", "no such file", {}, false};
+}
+
+std::optional<CatalogueServer::Answer>
+CatalogueServer::chainAnswerFor(const std::string& path) const
+{
+    for (const auto& [start, body] : endlessChains_) {
+        int link = 0;
+        if (path != start) {
+            const std::string prefix = start + "/";
+            if (path.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string number = path.substr(prefix.size());
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            link = std::stoi(number);
+        }
+        return Answer{302, "Found", body,
+                      "Location: " + url(start + "/" + std::to_string(link + 1)) + "\r\n"};
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
         std::string body;
         std::string extraHeaders; // whole header lines, each ending in CR LF
         bool hold = false;        // accept the request and never answer
+        // Exact bytes sent in place of the status line, header and body, for
+        // answers no well-behaved server gives.
+        std::optional<std::string> raw = std::nullopt;
+        // After the answer the connection stays open and silent: a server that
+        // stalls, with `raw`, in the middle of an answer.
+        bool keepOpen = false;
     };
 
     CatalogueServer();
@@ -34,6 +41,14 @@ public:
         put(path, Answer{200, "OK", std::move(body), {}, false});
     }
 
+    // Relocates the path, and the path followed by "/" and a number, to the
+    // path followed by "/" and the next number: a chain that never ends. Each
+    // relocation answer carries `body`.
+    void relocateEndlessly(const std::string& path, std::string body = {})
+    {
+        endlessChains_[path] = std::move(body);
+    }
+
     const std::vector<std::string>& requests() const { return requests_; }
     // Called with each request path as it arrives, before the answer.
     std::function<void(const std::string& path)> onRequest;
@@ -41,8 +56,11 @@ public:
 private:
     void accept();
     void read(QTcpSocket* socket);
+    Answer answerFor(const std::string& path) const;
+    std::optional<Answer> chainAnswerFor(const std::string& path) const;
 
     QTcpServer server_;
     std::map<std::string, Answer> answers_;
+    std::map<std::string, std::string> endlessChains_;
     std::vector<std::string> requests_;
 };
