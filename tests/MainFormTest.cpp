@@ -2,13 +2,16 @@
 
 #include "Controller.h"
 #include "LauncherFixture.h"
+#include "LogoImage.h"
 #include "Md5.h"
 #include "Termination.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 using namespace quelmor;
 
@@ -121,4 +124,32 @@ TEST_F(MainFormTest, SuccessfulStartShowsTheGridAndRunsOn)
     ASSERT_NE(form.ActiveController, nullptr);
     EXPECT_EQ(form.ActiveController->Stations().size(), 2u);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainFormTest, ClickOnALogoStartsThePlayerOnItsStream)
+{
+    const std::string url = "http://radio.example/b?x=1&y=2";
+    publish({{"A", "http://radio.example/a", Qt::red}, {"B", url, Qt::green}});
+    writeServerSettings(1, 2, "");
+    const auto recorded = work.path("player.log");
+    const auto player =
+        work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded + "'\n");
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    qputenv("QUELMOR_PLAYER", QByteArray::fromStdString(player));
+
+    TForm1 form;
+    QTimer::singleShot(0, &form, [&] {
+        const bool ready = QTest::qWaitFor([&] { return form.ActiveController != nullptr; }, 10000);
+        const auto logos = form.ClientArea()->findChildren<TImage*>();
+        if (ready && logos.size() == 2 && QTest::qWaitForWindowExposed(&form)) {
+            const QPoint at = logos[1]->mapTo(&form, QPoint(20, 20));
+            QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, at);
+            if (QTest::qWaitFor([&] { return std::filesystem::exists(recorded); }, 5000))
+                QTest::qWait(200); // a second start would show by now
+        }
+        form.close();
+    });
+    ASSERT_TRUE(runProgram(form));
+    qunsetenv("QUELMOR_PLAYER");
+    EXPECT_EQ(readFile(recorded), url + "\n");
 }
