@@ -1,0 +1,89 @@
+// Draws distinct station logos for the catalogue benchmarks and the stations
+// file that names them, ready for quelmor-publish:
+//   bench_logos COUNT FOLDER
+// writes FOLDER/logos/logo-NNNNN.jpg and FOLDER/stations.txt. Each logo is
+// 192 by 64 pixels, a gradient with a few shapes, a few kilobytes like a real
+// logo; the drawing follows from the station's number, so runs repeat.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace quelmor {
+namespace {
+
+constexpr int kWidth = 192;
+constexpr int kHeight = 64;
+
+QColor randomColour(std::mt19937& random)
+{
+    return QColor::fromRgb(int(random() % 256), int(random() % 256), int(random() % 256));
+}
+
+QImage drawLogo(int number)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(number) * 2654435761u);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient background(0, 0, kWidth, kHeight);
+    background.setColorAt(0, randomColour(random));
+    background.setColorAt(1, randomColour(random));
+    painter.fillRect(image.rect(), background);
+
+    const int shapes = 6 + int(random() % 6);
+    for (int s = 0; s < shapes; ++s) {
+        painter.setPen(QPen(randomColour(random), 1 + int(random() % 3)));
+        painter.setBrush(randomColour(random));
+        const QRect box(int(random() % kWidth) - 16, int(random() % kHeight) - 8,
+                        12 + int(random() % 60), 8 + int(random() % 40));
+        if (random() % 2)
+            painter.drawEllipse(box);
+        else
+            painter.drawRoundedRect(box, 4, 4);
+    }
+    // The number in bars, so that no two logos are alike.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    for (int bit = 0; bit < 16; ++bit)
+        if (number & (1 << bit))
+            painter.drawRect(8 + bit * 11, kHeight - 10, 8, 6);
+    return image;
+}
+
+} // namespace
+} // namespace quelmor
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_logos COUNT FOLDER\n");
+        return 2;
+    }
+    const int count = std::stoi(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(folder + QStringLiteral("/logos")))
+        return 1;
+
+    QFile stations(folder + QStringLiteral("/stations.txt"));
+    if (!stations.open(QIODevice::WriteOnly))
+        return 1;
+    for (int number = 1; number <= count; ++number) {
+        const QString name = QStringLiteral("logo-%1.jpg").arg(number, 5, 10, QLatin1Char('0'));
+        if (!quelmor::drawLogo(number).save(folder + QStringLiteral("/logos/") + name, "JPG", 92))
+            return 1;
+        const QString line =
+            QStringLiteral("Station %1\thttp://streams.example.org/%1.mp3\tlogos/").arg(number) +
+            name + QLatin1Char('\n');
+        stations.write(line.toUtf8());
+    }
+    return 0;
+}
