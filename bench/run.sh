@@ -1,15 +1,50 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs each; every one prints its ratio
-# against its reference. One step per benchmark.
+# against its reference, and a table of them all ends the run. One step per
+# benchmark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELMOR_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" -j2 digest_bench quelmor-digest
+# nginx serves the catalogues of the update and start benchmarks.
+"$root/scripts/setup.sh" nginx curl
+# GCC 12 reports a false -Wrestrict in std::string::insert at -O3 (GCC bug 105651).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELMOR_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+ninja -C "$build" -j2 digest_bench quelmor-digest quelmor-publish bench_logos launcher_bench
+
+BENCH_TABLE=$(mktemp)
+export BENCH_TABLE
+step_log=$(mktemp)
+trap 'rm -f "$BENCH_TABLE" "$step_log"' EXIT
 
 # MD5Update against OpenSSL's MD5 (target: ratio >= 0.9).
-"$build/bench/digest_bench"
+"$build/bench/digest_bench" | tee "$step_log"
+awk '$2 ~ /^(KiB|MiB)$/ && $7 ~ /^(met|MISSED)$/ {
+    printf "MD5Update, %s buffer|%s|%s MB/s|%s MB/s|%s|>= 0.90|%s\n", $1 " " $2, $3, $4, $5, $6, $7
+}' "$step_log" >>"$BENCH_TABLE"
 
 # quelmor-digest against md5sum on 256 MiB (target: time ratio <= 1.1).
-"$root/bench/digest_tool_bench.sh" "$build/tools/quelmor-digest"
+"$root/bench/digest_tool_bench.sh" "$build/tools/quelmor-digest" | tee "$step_log"
+awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
+    $1 == "time" && $2 == "ratio" {
+    printf "quelmor-digest, 256 MiB|md5sum|%s s|%s s|%s|<= 1.10|%s\n", ref, ours, $3, $NF
+}' "$step_log" >>"$BENCH_TABLE"
+
+# The whole catalogue update against curl, 500 logos (target: time ratio <= 1.15).
+"$root/bench/update_bench.sh" "$build"
+
+# Starts with everything current at 50, 500 and 5,000 stations (target: under
+# 0.2 ms per station), and the peak memory of the 5,000-station start.
+"$root/bench/start_bench.sh" "$build"
+
+printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \
+    "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
+{
+    echo "benchmark|reference|reference figure|ours|result|target|met"
+    cat "$BENCH_TABLE"
+} | awk -F'|' '{ for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+    END { for (r = 1; r <= NR; r++) { line = ""
+            for (i = 1; i <= 7; i++) line = line sprintf("%-*s  ", w[i], cell[r, i])
+            sub(/ +$/, "", line); print line } }'
