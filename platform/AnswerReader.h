@@ -31,6 +31,8 @@ public:
 
     // The answer came to its proper end, so the connection may serve another request.
     bool endedCleanly() const { return endedCleanly_; }
+    // Bytes came after the answer's end.
+    bool hasSurplus() const { return !pending_.empty(); }
 
 private:
     bool feed();

@@ -7,6 +7,7 @@
 #include "UrlParts.h"
 
 #include <QSslSocket>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace quelmor {
@@ -82,6 +83,16 @@ void HttpConnection::startTls(const std::string& host, TransferWait& wait)
 bool HttpConnection::isConnected() const
 {
     return socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool HttpConnection::hasUnaskedBytes() const
+{
+    if (socket_->bytesAvailable() > 0)
+        return true;
+    // Bytes the socket has not taken from the system yet count as well.
+    char byte;
+    const auto fd = int(socket_->socketDescriptor());
+    return fd >= 0 && ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void HttpConnection::write(std::string_view bytes)

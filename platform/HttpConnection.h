@@ -35,6 +35,9 @@ public:
     void attach(TransferWait& wait);
 
     bool isConnected() const;
+    // Bytes arrived that no request asked for yet: the connection cannot carry
+    // another request, since its answer could not be told from them.
+    bool hasUnaskedBytes() const;
     void write(std::string_view bytes);
     // Whatever has arrived and not been read yet.
     QByteArray read();

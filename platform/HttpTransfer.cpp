@@ -47,7 +47,7 @@ void HttpTransfer::run(std::string url)
 std::unique_ptr<HttpConnection> HttpTransfer::keptFor(const std::string& origin)
 {
     auto kept = std::move(kept_);
-    if (kept && kept->origin() == origin && kept->isConnected())
+    if (kept && kept->origin() == origin && kept->isConnected() && !kept->hasUnaskedBytes())
         return kept;
     return nullptr;
 }
@@ -95,7 +95,8 @@ bool HttpTransfer::fetch(const std::string& url)
         document.end();
         if (document.handlerFailed())
             return false;
-        if (header_.keepAlive && reader.endedCleanly() && connection->isConnected())
+        if (header_.keepAlive && reader.endedCleanly() && !reader.hasSurplus() &&
+            connection->isConnected() && !connection->hasUnaskedBytes())
             kept_ = std::move(connection);
         return true;
     }

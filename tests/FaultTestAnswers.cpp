@@ -30,8 +30,6 @@ class BrokenLogoAnswer : public FaultTest, public ::testing::WithParamInterface<
 TEST_P(BrokenControlFileAnswer, LeavesWhatArrivedAndLoadsOnlyTheWholeFile)
 {
     const BrokenAnswer& answer = GetParam();
-    if (answer.fault)
-        GTEST_SKIP() << "fault: " << answer.fault;
     const Logo a = logo(Qt::red), b = logo(Qt::green), gone = logo(Qt::gray);
     const std::string control = publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
     server.put("/quelmor.ctl", rawAnswer(answer.bytes(control), answer.serverStalls));
@@ -76,8 +74,6 @@ TEST_P(BrokenControlFileAnswer, LeavesWhatArrivedAndLoadsOnlyTheWholeFile)
 TEST_P(BrokenLogoAnswer, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
 {
     const BrokenAnswer& answer = GetParam();
-    if (answer.fault)
-        GTEST_SKIP() << "fault: " << answer.fault;
     const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
     const std::string control =
         publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});

@@ -130,9 +130,7 @@ const BrokenAnswer kOversized[] = {
                              std::to_string(d.size()) + "\r\n") +
                 std::string(d) + overflow();
      },
-     whole, true, false,
-     "the HTTP client keeps a connection that holds bytes beyond the answer's end "
-     "(HttpTransfer::fetch), so the next transfer reads them as its own answer"},
+     whole, true},
     {"AfterTheLastChunk",
      [](std::string_view d) { return chunked() + chunk(d) + "0\r\n\r\n" + overflow(); }, whole,
      true},

@@ -15,8 +15,6 @@ struct BrokenAnswer
     std::size_t (*arrives)(std::string_view document);
     bool endsProperly = false;
     bool serverStalls = false; // the connection stays open after the bytes
-    // A fault of the launcher's that this case shows, still to be mended.
-    const char* fault = nullptr;
 };
 
 void PrintTo(const BrokenAnswer& answer, std::ostream* out);
