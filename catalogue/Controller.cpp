@@ -11,12 +11,17 @@
 #include "StringList.h"
 #include "Termination.h"
 
+#include <algorithm>
+
 namespace quelmor {
 namespace {
 
 const std::string kControlFile = "quelmor.ctl";
 const std::string kFailureMessage =
     "Unable to get control file from server. Please try again in a few minutes.";
+
+// The digest answer's first characters are the expected digest text.
+constexpr std::size_t kDigestTextLength = 32;
 
 // A digest text is 32 characters; this one can never equal one.
 const std::string kMatchesNothing = "no digest text";
@@ -62,7 +67,9 @@ void Controller::FetchDigest()
     ShowStatus(StatusLabel, "Checking for updates");
     MemorySink = std::make_unique<std::string>();
     Transfer(DigestUrl);
-    ExpectedDigest = MemorySink->size() >= 32 ? MemorySink->substr(0, 32) : kMatchesNothing;
+    ExpectedDigest = MemorySink->size() >= kDigestTextLength
+                         ? MemorySink->substr(0, kDigestTextLength)
+                         : kMatchesNothing;
     MemorySink.reset();
 }
 
@@ -98,8 +105,13 @@ void Controller::HandleDocData(THttpCli&, const char* data, std::int32_t count)
     // follows every transfer finds the damage.
     if (FileSink)
         FileSink->write(data, static_cast<std::size_t>(count));
-    if (MemorySink)
-        MemorySink->append(data, static_cast<std::size_t>(count));
+    if (MemorySink) {
+        // Only the digest text is ever read from memory, so a server that
+        // answers without end cannot make the memory grow without end.
+        const std::size_t room =
+            kDigestTextLength - std::min(kDigestTextLength, MemorySink->size());
+        MemorySink->append(data, std::min(room, static_cast<std::size_t>(count)));
+    }
 }
 
 void Controller::HandleDocEnd(THttpCli&)
