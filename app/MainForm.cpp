@@ -27,6 +27,9 @@ TForm1::TForm1(QWidget* parent)
     Label1->setGeometry(8, 8, 185, 17);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setText(QStringLiteral("Initializing"));
+    // The label is repainted at every status text; filling its own background
+    // spares repainting the window beneath it each time.
+    Label1->setAutoFillBackground(true);
 
     Timer1->setInterval(2);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);

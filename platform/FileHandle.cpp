@@ -75,7 +75,11 @@ FileHandle FileHandle::create(const std::string& path)
     struct stat st
     {};
     if (!file.isOpen() || ::fstat(file.fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !takeLock(file.fd_, ShareMode::Exclusive) || ::ftruncate(file.fd_, 0) != 0)
+        !takeLock(file.fd_, ShareMode::Exclusive))
+        throw EFCreateError(path);
+    // Truncating a file that is already empty is not free: ext4 then takes it
+    // for a file being replaced and writes it out when it is closed.
+    if (st.st_size != 0 && ::ftruncate(file.fd_, 0) != 0)
         throw EFCreateError(path);
     return file;
 }

@@ -35,6 +35,10 @@ QString lookupName(const std::string& host)
 
 QList<QHostAddress> lookUpHost(const std::string& host, TransferWait& wait)
 {
+    // An address needs no lookup; asking the resolver costs a round trip to its thread.
+    if (const QHostAddress address(lookupName(host)); !address.isNull())
+        return {address};
+
     std::optional<QHostInfo> result;
     // The answer is dropped once this context is gone, so it never reaches a
     // finished lookup's locals.

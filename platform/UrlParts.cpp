@@ -68,7 +68,7 @@ UrlParts splitUrl(std::string_view url)
     const auto authorityEnd = std::min(url.find_first_of("/?#"), url.size());
     parts.path = std::string(url.substr(authorityEnd));
     if (parts.path.empty() || parts.path.front() != '/')
-        parts.path.insert(0, "/");
+        parts.path = "/" + parts.path;
 
     // Credentials in the address are never sent: the client does no authentication.
     std::string_view hostPort = url.substr(0, authorityEnd);
