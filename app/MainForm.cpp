@@ -22,10 +22,15 @@ TForm1::TForm1(QWidget* parent)
     resize(203, 33);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
+    // Status texts change many times a second during an update; shaping is
+    // skipped where a script does not need it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
 
     Label1->setGeometry(8, 8, 185, 17);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Station names are shown as they are, never read as markup.
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setText(QStringLiteral("Initializing"));
     // The label is repainted at every status text; filling its own background
     // spares repainting the window beneath it each time.

@@ -16,6 +16,8 @@ namespace {
 
 void runModal(QMessageBox& box)
 {
+    // Messages carry paths and texts from outside: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     // A box shown while the program is ending closes by itself at once.
     if (terminateRequested())
         return;
