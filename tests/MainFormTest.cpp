@@ -48,6 +48,8 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindow)
     EXPECT_EQ(form.pos(), QPoint(266, 199));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Initializing"));
     EXPECT_EQ(form.Label1->geometry(), QRect(8, 8, 185, 17));
+    // Station names such as "<b>Rock</b>" reach the label: they must not be read as markup.
+    EXPECT_EQ(form.Label1->textFormat(), Qt::PlainText);
     EXPECT_TRUE(form.Label1->alignment() & Qt::AlignHCenter);
     EXPECT_FALSE(form.Timer1->isActive());
     EXPECT_EQ(form.Timer1->interval(), 2);
