@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -56,14 +57,20 @@ std::string largeContents()
 class DigestToolTest : public ::testing::Test
 {
 protected:
-    ToolResult run(const std::vector<std::string>& arguments, const std::string& input = {})
+    ToolResult run(const std::vector<std::string>& arguments, const std::string& input = {},
+                   const QString& tool = QStringLiteral(QUELMOR_DIGEST_TOOL))
     {
         QStringList list;
         for (const auto& argument : arguments)
             list << QString::fromStdString(argument);
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(dir.path()));
-        process.start(QStringLiteral(QUELMOR_DIGEST_TOOL), list);
+        if (unprivileged)
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(127);
+            });
+        process.start(tool, list);
         EXPECT_TRUE(process.waitForStarted(30000));
         process.write(input.data(), static_cast<qint64>(input.size()));
         process.closeWriteChannel();
@@ -74,6 +81,7 @@ protected:
     }
 
     TempDir dir;
+    bool unprivileged = false; // run the tool as user nobody, when we are root
     const std::string binary{"a\0b\r\nc", 6};
 };
 
@@ -133,12 +141,20 @@ TEST_F(DigestToolTest, ReportsFilesThatCannotBeReadAndDoesTheOthers)
 
 TEST_F(DigestToolTest, ReportsAFileWithoutReadPermission)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     dir.write("locked", "locked");
     std::filesystem::permissions(dir.path("locked"), std::filesystem::perms::none);
+    // Root reads every file: then the tool runs as user nobody, from a copy in
+    // the test's folder, which that user can reach wherever the build lies.
+    QString tool = QStringLiteral(QUELMOR_DIGEST_TOOL);
+    if (::geteuid() == 0) {
+        unprivileged = true;
+        const auto copy = dir.path("quelmor-digest");
+        std::filesystem::copy_file(QUELMOR_DIGEST_TOOL, copy);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+        tool = QString::fromStdString(copy);
+    }
 
-    const auto result = run({"locked"});
+    const auto result = run({"locked"}, {}, tool);
 
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("locked: " + reason(EACCES)), std::string::npos) << result.err;
