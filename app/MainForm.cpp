@@ -27,7 +27,10 @@ TForm1::TForm1(QWidget* parent)
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
 
-    Label1->setGeometry(8, 8, 185, 17);
+    Label1->move(8, 8);
+    // A fixed size also keeps each new status text from asking the window to
+    // lay itself out anew.
+    Label1->setFixedSize(185, 17);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Station names are shown as they are, never read as markup.
     Label1->setTextFormat(Qt::PlainText);
