@@ -1,5 +1,6 @@
 #include "TcpConnect.h"
 
+#include "Descriptor.h"
 #include "Exceptions.h"
 #include "TransferWait.h"
 
@@ -16,26 +17,6 @@
 namespace quelmor {
 
 namespace {
-
-// A socket descriptor, closed unless handed on.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 socklen_t toSockaddr(const QHostAddress& address, std::uint16_t port, sockaddr_storage& out)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unistd.h>
+#include <utility>
 
 namespace quelmor {
 
@@ -18,6 +19,8 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor on; it is no longer closed here.
+    int release() { return std::exchange(fd_, -1); }
 
     // Closing can report a late write error, so a writer checks it.
     int close()
