@@ -83,3 +83,13 @@ publish_catalogue() {
     "$PUBLISH" "$logos/stations-$count.txt" "$out" --base-url "$url" --columns 4 --rows 6 \
         --caption "Bench $count" >/dev/null
 }
+
+# Makes $scratch, a folder for one benchmark run, with the runtime folder Qt
+# wants in it; it is removed, and nginx stopped, when the script exits.
+enter_scratch() {
+    scratch=$(mktemp -d)
+    trap 'stop_nginx; rm -rf "$scratch"' EXIT
+    chmod 755 "$scratch" # nginx's worker reads the catalogue
+    export XDG_RUNTIME_DIR=$scratch/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}

@@ -17,11 +17,7 @@ PUBLISH=$build/tools/quelmor-publish
 launcher=$build/bench/launcher_bench
 source "$BENCH_DIR/lib.sh"
 
-scratch=$(mktemp -d)
-trap 'stop_nginx; rm -rf "$scratch"' EXIT
-chmod 755 "$scratch" # nginx's worker reads the catalogue
-export XDG_RUNTIME_DIR=$scratch/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+enter_scratch
 
 "$build/bench/bench_logos" "$stations" "$scratch/logos"
 start_nginx "$scratch/site" "$scratch/nginx"
