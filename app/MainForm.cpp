@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTimer>
 
 namespace quelmor {
@@ -14,7 +13,7 @@ namespace quelmor {
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent)
-    : TForm(parent), Label1(new QLabel(ClientArea())), Timer1(new QTimer(this))
+    : TForm(parent), Label1(new TLabel(ClientArea())), Timer1(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Quelmor 0.0.1"));
     move(266, 199);
@@ -23,7 +22,8 @@ TForm1::TForm1(QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     // Status texts change many times a second during an update; shaping is
-    // skipped where a script does not need it.
+    // skipped where a script does not need it, and the label then draws such
+    // a text without the text layout engine.
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Form.h"
+#include "Label.h"
 
 #include <memory>
 
-class QLabel;
 class QTimer;
 
 namespace quelmor {
@@ -20,7 +20,7 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    QLabel* Label1;
+    TLabel* Label1;
     QTimer* Timer1;
     std::unique_ptr<Controller> ActiveController;
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+#include <QRawFont>
+
+namespace quelmor {
+
+// A label for a line of plain text that changes many times a second, such as a
+// progress line. When the label's font skips shaping and has a glyph for every
+// character, the text is drawn as one run of glyphs, placed as QLabel places
+// it, without going through the text layout engine each paint; any other text
+// or set-up (markup, several lines, a right-to-left or combining character, a
+// character only another font has, a frame, a margin, a disabled label) is
+// painted by QLabel itself.
+class TLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool paintGlyphRun();
+
+    QRawFont rawFont_;
+};
+
+} // namespace quelmor
