@@ -35,9 +35,6 @@ TForm1::TForm1(QWidget* parent)
     // Station names are shown as they are, never read as markup.
     Label1->setTextFormat(Qt::PlainText);
     Label1->setText(QStringLiteral("Initializing"));
-    // The label is repainted at every status text; filling its own background
-    // spares repainting the window beneath it each time.
-    Label1->setAutoFillBackground(true);
 
     Timer1->setInterval(2);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);

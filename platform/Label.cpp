@@ -4,71 +4,50 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
-#include <cmath>
 
 namespace quelmor {
-namespace {
-
-// Characters that need neither shaping nor bidirectional reordering in any
-// font: printable Latin, Greek and Cyrillic letters, digits and punctuation.
-bool placedOneByOne(const QString& text)
+TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || (u >= 0x0300 && u < 0x0370) ||
-            u >= 0x0530)
-            return false;
-    }
-    return true;
+    // Opaque: a new text repaints the label alone, never what lies beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-} // namespace
-
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
-        rawFont_ = QRawFont();
+        glyphs_.reset();
     QLabel::changeEvent(event);
 }
 
 void TLabel::paintEvent(QPaintEvent* event)
 {
-    if (!paintGlyphRun())
+    QPainter painter(this);
+    if (!autoFillBackground())
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+    if (!paintGlyphRun(painter)) {
+        painter.end();
         QLabel::paintEvent(event);
+    }
 }
 
-bool TLabel::paintGlyphRun()
+bool TLabel::paintGlyphRun(QPainter& painter)
 {
     const QString label = text();
     if (textFormat() != Qt::PlainText || wordWrap() || label.isEmpty() || !isEnabled() ||
         frameWidth() != 0 || margin() != 0 || indent() > 0 ||
-        !(font().styleStrategy() & QFont::PreferNoShaping) ||
-        layoutDirection() != Qt::LeftToRight || !placedOneByOne(label))
+        !(font().styleStrategy() & QFont::PreferNoShaping) || layoutDirection() != Qt::LeftToRight)
         return false;
-    if (!rawFont_.isValid())
-        rawFont_ = QRawFont::fromFont(font());
-    if (!rawFont_.isValid())
+    if (!glyphs_)
+        glyphs_ = std::make_unique<LineGlyphs>(font());
+    if (!glyphs_->isValid() || !glyphs_->layOut(label, line_))
         return false;
-
-    const QList<quint32> glyphs = rawFont_.glyphIndexesForString(label);
-    if (glyphs.size() != label.size() || glyphs.contains(0u))
-        return false;
-    const QList<QPointF> advances =
-        rawFont_.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
-    QList<QPointF> positions;
-    positions.reserve(advances.size());
-    qreal width = 0;
-    for (const QPointF& advance : advances) {
-        positions.append(QPointF(width, 0));
-        width += advance.x();
-    }
+    const QRawFont& rawFont = glyphs_->rawFont();
+    const qreal width = line_.width;
 
     // Placed as QPainter::drawText places one line in a rectangle.
     const QRect area = contentsRect();
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const qreal height = rawFont_.ascent() + rawFont_.descent();
+    const qreal height = rawFont.ascent() + rawFont.descent();
     qreal x = area.x();
     if (align & Qt::AlignRight)
         x += area.width() - width;
@@ -81,16 +60,15 @@ bool TLabel::paintGlyphRun()
         y += (area.height() - height) / 2;
 
     QGlyphRun run;
-    run.setRawFont(rawFont_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
+    run.setRawFont(rawFont);
+    run.setGlyphIndexes(line_.glyphs);
+    run.setPositions(line_.positions);
 
-    QPainter painter(this);
     if (width > area.width() || height > area.height())
         painter.setClipRect(area);
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     painter.setPen(QPen(palette().brush(group, foregroundRole()), 0));
-    painter.drawGlyphRun(QPointF(x, y + rawFont_.ascent()), run);
+    painter.drawGlyphRun(QPointF(x, y + rawFont.ascent()), run);
     return true;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "LineGlyphs.h"
+
 #include <QLabel>
-#include <QRawFont>
+#include <memory>
+
+class QPainter;
 
 namespace quelmor {
 
@@ -11,7 +15,8 @@ namespace quelmor {
 // it, without going through the text layout engine each paint; any other text
 // or set-up (markup, several lines, a right-to-left or combining character, a
 // character only another font has, a frame, a margin, a disabled label) is
-// painted by QLabel itself.
+// painted by QLabel itself. Like a classic label, it fills its background with
+// its palette's background brush, so it is opaque.
 class TLabel : public QLabel
 {
     Q_OBJECT
@@ -23,9 +28,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool paintGlyphRun();
+    bool paintGlyphRun(QPainter& painter);
 
-    QRawFont rawFont_;
+    std::unique_ptr<LineGlyphs> glyphs_;
+    LineGlyphs::Line line_;
 };
 
 } // namespace quelmor

@@ -34,7 +34,8 @@ QImage drawn(QLabel& label, const LabelCase& c)
     label.setTextFormat(Qt::PlainText);
     label.setAlignment(c.alignment);
     label.setFixedSize(c.size);
-    label.setAutoFillBackground(true);
+    // TLabel fills its background itself.
+    label.setAutoFillBackground(qobject_cast<TLabel*>(&label) == nullptr);
     label.setText(c.text);
     return label.grab().toImage();
 }
