@@ -64,6 +64,7 @@ private:
     std::unique_ptr<std::string> MemorySink;
     std::string TargetFile;
     bool TargetCreated = false; // a document began and its target file was made
+    bool LogoFolderMade = false;
     QLabel* StatusLabel;
     std::string ExpectedDigest;
     std::vector<StationItem> Stations_;

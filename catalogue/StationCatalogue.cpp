@@ -1,8 +1,8 @@
 // Loading the station catalogue from the control file's lines, and fetching
 // the logos that are not in the cache yet.
+#include "ControlFile.h"
 #include "Controller.h"
 #include "Exceptions.h"
-#include "ControlFile.h"
 #include "FileHandle.h"
 #include "HttpCli.h"
 #include "LogoCache.h"
@@ -34,7 +34,10 @@ void Controller::FetchLogo(const std::string& name, const std::string& logoDiges
     const auto logoPath = LogoPath(logoDigest);
     if (!logoPath)
         return;
-    QDir().mkpath(QString::fromStdString(LogoFolder()));
+    // Made once a run; should it go missing later, the logo's file cannot be
+    // created and the logo is fetched at the next start.
+    if (!LogoFolderMade)
+        LogoFolderMade = QDir().mkpath(QString::fromStdString(LogoFolder()));
 
     // The body goes to a file beside the logo path and takes the logo's name
     // only when it is the logo: an error page or a broken transfer must not
