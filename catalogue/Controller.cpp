@@ -94,6 +94,8 @@ void Controller::HandleDocBegin(THttpCli&)
     if (!TargetFile.empty()) {
         FileSink = std::make_unique<FileHandle>(FileHandle::create(TargetFile));
         TargetCreated = true;
+        if (ReceivedDigest)
+            MD5Init(*ReceivedDigest);
     }
 }
 
@@ -101,10 +103,17 @@ void Controller::HandleDocData(THttpCli&, const char* data, std::int32_t count)
 {
     if (count <= 0)
         return;
-    // A short write (a full disk) goes unnoticed here; the digest check that
-    // follows every transfer finds the damage.
-    if (FileSink)
-        FileSink->write(data, static_cast<std::size_t>(count));
+    // A short write (a full disk) is not an error here: the control file's
+    // digest check finds the damage, and a logo is kept only when every byte
+    // reached its file.
+    if (FileSink) {
+        const auto size = static_cast<std::size_t>(count);
+        const std::size_t written = FileSink->write(data, size);
+        if (ReceivedDigest) {
+            ReceivedShort = ReceivedShort || written != size;
+            MD5Update(*ReceivedDigest, data, static_cast<std::uint32_t>(count));
+        }
+    }
     if (MemorySink) {
         // Only the digest text is ever read from memory, so a server that
         // answers without end cannot make the memory grow without end.

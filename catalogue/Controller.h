@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Md5.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,10 @@ private:
     std::unique_ptr<std::string> MemorySink;
     std::string TargetFile;
     bool TargetCreated = false; // a document began and its target file was made
+    // During a logo transfer: the digest of every byte written to the target
+    // file, and whether any byte failed to reach it.
+    std::optional<MD5Context> ReceivedDigest;
+    bool ReceivedShort = false;
     bool LogoFolderMade = false;
     QLabel* StatusLabel;
     std::string ExpectedDigest;

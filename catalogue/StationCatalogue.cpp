@@ -2,7 +2,6 @@
 // the logos that are not in the cache yet.
 #include "ControlFile.h"
 #include "Controller.h"
-#include "Exceptions.h"
 #include "FileHandle.h"
 #include "HttpCli.h"
 #include "LogoCache.h"
@@ -13,6 +12,7 @@
 #include "StringList.h"
 
 #include <QDir>
+#include <utility>
 
 namespace quelmor {
 
@@ -43,19 +43,21 @@ void Controller::FetchLogo(const std::string& name, const std::string& logoDiges
     // only when it is the logo: an error page or a broken transfer must not
     // stay in the cache, where a present file is never fetched again.
     const std::string partial = PartialLogoPath(*logoPath);
+    // The file is judged by the digest of the bytes written to it as they
+    // arrive, which spares reading it back.
     TargetFile = partial;
     TargetCreated = false;
+    ReceivedDigest.emplace();
+    ReceivedShort = false;
     const bool transferred = Transfer(LogoUrl(logoDigest)) && Client->StatusCode() < 400;
     FileSink.reset();
+    MD5Context received = *std::exchange(ReceivedDigest, std::nullopt);
     if (!TargetCreated)
         return;
-    bool complete = false;
-    try {
-        complete = transferred && CheckFileDigest(partial, logoDigest, nullptr);
-    } catch (const Exception&) {
-        complete = false;
-    }
-    PublishLogo(partial, *logoPath, complete);
+    MD5Digest digest{};
+    MD5Final(received, digest);
+    PublishLogo(partial, *logoPath,
+                transferred && !ReceivedShort && MD5Print(digest) == logoDigest);
 }
 
 } // namespace quelmor
