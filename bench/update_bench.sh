@@ -7,11 +7,11 @@
 # the medians and their ratio (target: at most 1.15). A third contender, the
 # same update with the status label hidden, shows what painting the status
 # texts costs; it is no reference and sets no target.
-# Usage: update_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 9)
+# Usage: update_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 15)
 set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$BENCH_DIR/../build-bench}
-runs=${RUNS:-9}
+runs=${RUNS:-15}
 stations=500
 PUBLISH=$build/tools/quelmor-publish
 launcher=$build/bench/launcher_bench
