@@ -3,9 +3,9 @@
 # cache, timed alternately: the medians and their ratio (target: at most 1.1).
 # Usage: digest_tool_bench.sh [PATH-TO-quelmor-digest]   (RUNS=n sets the runs)
 set -euo pipefail
-export LC_ALL=C # decimal points in the times
-
-root=$(cd "$(dirname "$0")/.." && pwd)
+BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$BENCH_DIR/.." && pwd)
+source "$BENCH_DIR/lib.sh"
 tool=${1:-$root/build-bench/tools/quelmor-digest}
 runs=${RUNS:-9}
 size_mib=256
@@ -36,11 +36,6 @@ measure() {
     awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
 
-median() {
-    printf '%s\n' "$@" | sort -n |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 ours_wall=() ours_cpu=() theirs_wall=() theirs_cpu=()
 run_ours() {
     read -r wall cpu < <(measure "$tool" "$file")
@@ -51,14 +46,7 @@ run_theirs() {
     theirs_wall+=("$wall") theirs_cpu+=("$cpu")
 }
 for ((i = 0; i < runs; i++)); do
-    # Who goes first changes every round, so neither gains from the other's wake.
-    if ((i % 2)); then
-        run_theirs
-        run_ours
-    else
-        run_ours
-        run_theirs
-    fi
+    run_round "$i"
 done
 
 awk -v ow="$(median "${ours_wall[@]}")" -v oc="$(median "${ours_cpu[@]}")" \

@@ -1,12 +1,25 @@
-# Shared by the catalogue benchmarks (sourced, not run): medians, the nginx
-# that serves the bench catalogues, the catalogues themselves, and the rows of
-# the table that bench/run.sh prints at the end.
+# Shared by the benchmark scripts (sourced, not run): medians, alternating
+# rounds, the nginx that serves the bench catalogues, the catalogues
+# themselves, and the rows of the table that bench/run.sh prints at the end.
 
 export LC_ALL=C # decimal points in the figures
 
 median() {
     printf '%s\n' "$@" | sort -g |
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# One timed round of run_ours and run_theirs (defined by the caller) for round
+# number $1: who goes first changes every round, so neither gains from the
+# other's wake.
+run_round() {
+    if (($1 % 2)); then
+        run_theirs
+        run_ours
+    else
+        run_ours
+        run_theirs
+    fi
 }
 
 # The value of KEY in a line of KEY=VALUE words, as launcher_bench prints them.

@@ -78,14 +78,7 @@ run_ours
 run_theirs
 ours_wall=() ours_cpu=() theirs_wall=() theirs_cpu=() ours_conn=() theirs_conn=()
 for ((i = 0; i < runs; i++)); do
-    # Who goes first changes every round, so neither gains from the other's wake.
-    if ((i % 2)); then
-        run_theirs
-        run_ours
-    else
-        run_ours
-        run_theirs
-    fi
+    run_round "$i"
     run_ours --status-hidden
 done
 
