@@ -6,6 +6,7 @@
 #include <QStyle>
 
 namespace quelmor {
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
     // Opaque: a new text repaints the label alone, never what lies beneath it.
