@@ -1,4 +1,4 @@
-#include "IconArt.h"
+#include "demo/generator/IconArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "LogoArt.h"
+#include "demo/generator/LogoArt.h"
 
 #include <QFont>
 #include <QFontMetrics>

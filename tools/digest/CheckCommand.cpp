@@ -1,10 +1,10 @@
-#include "CheckCommand.h"
+#include "tools/digest/CheckCommand.h"
 
-#include "CheckLine.h"
-#include "InputFile.h"
-#include "LineReader.h"
-#include "Messages.h"
-#include "StreamDigester.h"
+#include "tools/digest/CheckLine.h"
+#include "tools/digest/InputFile.h"
+#include "tools/digest/LineReader.h"
+#include "tools/digest/Messages.h"
+#include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
 namespace {
@@ -14,7 +14,7 @@ bool checkFile(const CheckLine& entry, StreamDigester& digester)
     std::string verdict;
     try {
         // Exact comparison, as the launcher makes it.
-        verdict = MD5Print(digester.digest(entry.name)) == entry.digest ? "OK" : "FAILED";
+        verdict = digestText(digester.digest(entry.name)) == entry.digest ? "OK" : "FAILED";
     } catch (const FileError& error) {
         reportError(error.message());
         verdict = "FAILED open or read";

@@ -1,4 +1,4 @@
-#include "CheckLine.h"
+#include "tools/digest/CheckLine.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "tools/digest/InputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +16,7 @@ bool isStandardInput(const std::string& name)
 } // namespace
 
 FileError::FileError(const std::string& name, int error)
-    : Exception(name + ": " + std::strerror(error))
+    : Error(name + ": " + std::strerror(error))
 {}
 
 InputFile::InputFile(const std::string& name) : name_(name)
@@ -26,15 +26,10 @@ InputFile::InputFile(const std::string& name) : name_(name)
         return;
     }
     // A folder opens; reading it then fails with the reason the user should see.
-    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0)
+    owned_ = FileDescriptor(::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!owned_.isOpen())
         throw FileError(name_, errno);
-}
-
-InputFile::~InputFile()
-{
-    if (fd_ >= 0 && !isStandardInput(name_))
-        ::close(fd_);
+    fd_ = owned_.get();
 }
 
 std::string InputFile::displayName() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "core/Error.h"
+#include "core/FileDescriptor.h"
 
 #include <string>
 
@@ -8,7 +9,7 @@ namespace quelmor {
 
 // A file that could not be opened or read; the message is the file's name and
 // the system's reason.
-class FileError : public Exception
+class FileError : public Error
 {
 public:
     FileError(const std::string& name, int error);
@@ -21,7 +22,6 @@ class InputFile
 public:
     // Raises FileError when the file cannot be opened.
     explicit InputFile(const std::string& name);
-    ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -32,6 +32,7 @@ public:
 
 private:
     std::string name_;
+    FileDescriptor owned_; // none for standard input, which stays open
     int fd_ = -1;
 };
 

@@ -1,6 +1,6 @@
-#include "LineReader.h"
+#include "tools/digest/LineReader.h"
 
-#include "InputFile.h"
+#include "tools/digest/InputFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "tools/digest/Messages.h"
 
 #include <cerrno>
 #include <cstdio>

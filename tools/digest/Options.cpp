@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "tools/digest/Options.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "tools/common/UsageError.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +13,6 @@ struct Options
     bool check = false; // the operands are lists to check, not files to digest
     bool help = false;
     std::vector<std::string> operands; // never empty: "-" (standard input) when none given
-};
-
-// A command line that cannot be understood; the message says what was wrong.
-class UsageError : public Exception
-{
-public:
-    using Exception::Exception;
 };
 
 Options parseOptions(int argc, const char* const argv[]);

@@ -1,8 +1,8 @@
-#include "PrintCommand.h"
+#include "tools/digest/PrintCommand.h"
 
-#include "InputFile.h"
-#include "Messages.h"
-#include "StreamDigester.h"
+#include "tools/digest/InputFile.h"
+#include "tools/digest/Messages.h"
+#include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
 
@@ -12,8 +12,8 @@ int printDigests(const std::vector<std::string>& names)
     int status = 0;
     for (const std::string& name : names) {
         try {
-            const MD5Digest digest = digester.digest(name);
-            printText(MD5Print(digest) + "  " + name + "\n");
+            const Md5Digest digest = digester.digest(name);
+            printText(digestText(digest) + "  " + name + "\n");
         } catch (const FileError& error) {
             reportError(error.message());
             status = 1;

@@ -1,6 +1,6 @@
-#include "StreamDigester.h"
+#include "tools/digest/StreamDigester.h"
 
-#include "InputFile.h"
+#include "tools/digest/InputFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,28 +19,25 @@ StreamDigester::StreamDigester()
     : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kPieceSize))
 {}
 
-MD5Digest StreamDigester::digest(const InputFile& file)
+Md5Digest StreamDigester::digest(const InputFile& file)
 {
     // Asks for generous read-ahead; pipes and terminals refuse, which is harmless.
     ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    MD5Context context;
-    MD5Init(context);
+    Md5 digest;
     for (;;) {
         const ssize_t n = ::read(file.fd(), buffer_.get(), kPieceSize);
         if (n > 0)
-            MD5Update(context, buffer_.get(), static_cast<std::uint32_t>(n));
+            digest.update(buffer_.get(), static_cast<std::size_t>(n));
         else if (n == 0)
             break;
         else if (errno != EINTR)
             throw FileError(file.displayName(), errno);
     }
-    MD5Digest digest;
-    MD5Final(context, digest);
-    return digest;
+    return digest.finish();
 }
 
-MD5Digest StreamDigester::digest(const std::string& name)
+Md5Digest StreamDigester::digest(const std::string& name)
 {
     const InputFile file(name);
     return digest(file);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Md5.h"
+#include "digest/Md5.h"
 
 #include <memory>
 #include <string>
@@ -18,10 +18,10 @@ public:
 
     // The digest of all that is left to read of the file. Raises FileError
     // when reading fails.
-    MD5Digest digest(const InputFile& file);
+    Md5Digest digest(const InputFile& file);
     // Opens the file by name first ("-" is standard input); raises FileError
     // when it cannot be opened or read.
-    MD5Digest digest(const std::string& name);
+    Md5Digest digest(const std::string& name);
 
 private:
     std::unique_ptr<std::uint8_t[]> buffer_;

@@ -1,9 +1,9 @@
 // quelmor-digest: the publisher's tool that makes and checks the digest texts
 // by which the launcher trusts its control file and logos.
-#include "CheckCommand.h"
-#include "Messages.h"
-#include "Options.h"
-#include "PrintCommand.h"
+#include "tools/digest/CheckCommand.h"
+#include "tools/digest/Messages.h"
+#include "tools/digest/Options.h"
+#include "tools/digest/PrintCommand.h"
 
 #include <cstdio>
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         reportError(error.message());
         std::fputs("Try 'quelmor-digest --help' for more information.\n", stderr);
         return 2;
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         reportError(error.message());
         return 1;
     }

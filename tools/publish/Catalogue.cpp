@@ -1,12 +1,12 @@
-#include "Catalogue.h"
+#include "tools/publish/Catalogue.h"
 
-#include "ControlFileText.h"
-#include "DistributeUrlText.h"
-#include "LogoFile.h"
-#include "PublishErrors.h"
-#include "PublishOptions.h"
-#include "ReadFile.h"
-#include "StationsFile.h"
+#include "tools/publish/ControlFileText.h"
+#include "tools/publish/DistributeUrlText.h"
+#include "tools/publish/LogoFile.h"
+#include "tools/publish/PublishErrors.h"
+#include "tools/publish/PublishOptions.h"
+#include "core/Files.h"
+#include "tools/publish/StationsFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,7 +66,7 @@ Catalogue prepareCatalogue(const PublishOptions& options)
                         " pixels; the launcher shows 192 by 64 pixels of it from the top left"));
             published.push_back({station.name, logo.digest, station.streamUrl});
             catalogue.logos.emplace(logo.digest, std::move(logo.bytes));
-        } catch (const Exception& error) {
+        } catch (const Error& error) {
             stations.problems.push_back({station.number, error.message()});
         }
     }

@@ -1,6 +1,6 @@
-#include "ControlFileText.h"
+#include "tools/publish/ControlFileText.h"
 
-#include "Md5.h"
+#include "digest/Md5.h"
 
 #include <algorithm>
 
@@ -50,7 +50,7 @@ std::string controlFileText(const std::vector<PublishedStation>& stations)
 
 std::string digestFileText(std::string_view controlFile)
 {
-    return MD5Exec(controlFile) + "\r\n";
+    return digestTextOf(controlFile) + "\r\n";
 }
 
 } // namespace quelmor

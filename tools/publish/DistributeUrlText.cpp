@@ -1,7 +1,7 @@
-#include "DistributeUrlText.h"
+#include "tools/publish/DistributeUrlText.h"
 
-#include "PublishErrors.h"
-#include "Utf8.h"
+#include "tools/publish/PublishErrors.h"
+#include "tools/publish/Utf8.h"
 
 namespace quelmor {
 namespace {

@@ -1,9 +1,9 @@
-#include "LogoFile.h"
+#include "tools/publish/LogoFile.h"
 
-#include "Exceptions.h"
-#include "JpegImage.h"
-#include "Md5.h"
-#include "ReadFile.h"
+#include "core/Error.h"
+#include "core/Files.h"
+#include "digest/Md5.h"
+#include "image/JpegPicture.h"
 
 #include <cstring>
 
@@ -14,31 +14,29 @@ Logo loadLogo(const std::string& path, const std::string& shownName)
     const std::string quoted = "the logo file '" + shownName + "'";
     FileContents contents = readWholeFile(path);
     if (contents.error != 0)
-        throw Exception(quoted + " cannot be read: " + std::strerror(contents.error));
+        throw Error(quoted + " cannot be read: " + std::strerror(contents.error));
 
-    // The launcher loads the header first and decodes at the first paint; a
+    // The launcher reads the header first and decodes at the first paint; a
     // logo that fails either way never shows, so both are checked here.
-    TJPEGImage picture;
+    JpegPicture picture;
     try {
-        picture.LoadFromFile(path);
-    } catch (const EJPEG& error) {
-        throw Exception(quoted + " is not a JPEG picture (" + error.message() + ")");
-    } catch (const EFOpenError&) {
-        throw Exception(quoted + " cannot be read");
+        picture = JpegPicture(contents.bytes);
+    } catch (const JpegError& error) {
+        throw Error(quoted + " is not a JPEG picture (" + error.message() + ")");
     }
-    if (const auto decoding = picture.Decode(); decoding.error) {
+    if (const auto decoding = picture.decode(); decoding.error) {
         try {
             std::rethrow_exception(decoding.error);
-        } catch (const Exception& error) {
-            throw Exception(quoted + " is a damaged JPEG picture (" + error.message() + ")");
+        } catch (const Error& error) {
+            throw Error(quoted + " is a damaged JPEG picture (" + error.message() + ")");
         }
     }
 
     Logo logo;
-    logo.digest = MD5Exec(contents.bytes);
+    logo.digest = digestTextOf(contents.bytes);
     logo.bytes = std::move(contents.bytes);
-    logo.width = picture.Width();
-    logo.height = picture.Height();
+    logo.width = picture.size().width();
+    logo.height = picture.size().height();
     return logo;
 }
 

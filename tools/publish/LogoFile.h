@@ -14,7 +14,7 @@ struct Logo
 };
 
 // Reads the file and checks it with the JPEG layer the launcher shows logos
-// with. Raises Exception, its message naming the file as `shownName` says, when
+// with. Raises Error, its message naming the file as `shownName` says, when
 // the file cannot be read or holds no picture the launcher can show.
 Logo loadLogo(const std::string& path, const std::string& shownName);
 

@@ -1,9 +1,9 @@
-#include "OutputFolder.h"
+#include "tools/publish/OutputFolder.h"
 
-#include "Catalogue.h"
-#include "PendingFile.h"
-#include "PublishErrors.h"
-#include "ReadFile.h"
+#include "tools/publish/Catalogue.h"
+#include "tools/publish/PendingFile.h"
+#include "tools/publish/PublishErrors.h"
+#include "core/Files.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,8 @@
-#include "PendingFile.h"
+#include "tools/publish/PendingFile.h"
 
-#include "Descriptor.h"
-#include "PublishErrors.h"
+#include "core/FileDescriptor.h"
+#include "core/Files.h"
+#include "tools/publish/PublishErrors.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,29 +27,13 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
     }
 }
 
-// 0, or the system's error number.
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 } // namespace
 
 PendingFile::PendingFile(const std::string& folder, const std::string& name, std::string_view bytes)
     : path_(folder + "/" + name)
 {
     std::string temporary;
-    Descriptor file(createTemporary(folder, name, temporary));
+    FileDescriptor file(createTemporary(folder, name, temporary));
     if (file.get() < 0)
         throw OutputError("cannot create a file in '" + folder + "'", errno);
     int error = writeAll(file.get(), bytes);
@@ -82,7 +67,7 @@ void PendingFile::commit()
 
 void syncFolder(const std::string& folder)
 {
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0 || ::fsync(directory.get()) != 0)
         throw OutputError("cannot flush the folder '" + folder + "'", errno);
 }

@@ -1,4 +1,4 @@
-#include "PublishErrors.h"
+#include "tools/publish/PublishErrors.h"
 
 #include <cstring>
 
@@ -19,11 +19,11 @@ std::string joined(const std::vector<std::string>& lines)
 } // namespace
 
 InputError::InputError(std::vector<std::string> problems)
-    : Exception(joined(problems)), problems_(std::move(problems))
+    : Error(joined(problems)), problems_(std::move(problems))
 {}
 
 OutputError::OutputError(const std::string& what, int error)
-    : Exception(what + ": " + std::strerror(error))
+    : Error(what + ": " + std::strerror(error))
 {}
 
 } // namespace quelmor

@@ -1,7 +1,7 @@
-#include "PublishOptions.h"
+#include "tools/publish/PublishOptions.h"
 
-#include "DistributeUrlText.h"
-#include "PublishErrors.h"
+#include "tools/publish/DistributeUrlText.h"
+#include "tools/publish/PublishErrors.h"
 
 #include <charconv>
 #include <string_view>

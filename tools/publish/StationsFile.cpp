@@ -1,6 +1,6 @@
-#include "StationsFile.h"
+#include "tools/publish/StationsFile.h"
 
-#include "Utf8.h"
+#include "tools/publish/Utf8.h"
 
 namespace quelmor {
 namespace {

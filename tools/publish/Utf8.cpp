@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "tools/publish/Utf8.h"
 
 namespace quelmor {
 

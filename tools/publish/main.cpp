@@ -1,9 +1,9 @@
 // quelmor-publish: turns a publisher's list of stations and their logos into
 // the catalogue files that launchers fetch from a web server.
-#include "Catalogue.h"
-#include "OutputFolder.h"
-#include "PublishErrors.h"
-#include "PublishOptions.h"
+#include "tools/publish/Catalogue.h"
+#include "tools/publish/OutputFolder.h"
+#include "tools/publish/PublishErrors.h"
+#include "tools/publish/PublishOptions.h"
 
 #include <cstdio>
 #include <string_view>
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
             report(problem);
         report("nothing was published");
         return 1;
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         report(error.message());
         return 1;
     }

@@ -1,0 +1,72 @@
+#include "catalogue/DistributionSettings.h"
+
+#include "core/Files.h"
+#include "core/Lines.h"
+
+#include <limits>
+
+namespace quelmor {
+
+namespace {
+
+// The text settings are short strings of at most 255 characters; a longer line
+// is cut there.
+constexpr std::size_t kMaxTextSetting = 255;
+
+std::string textSetting(const std::string& line)
+{
+    return line.substr(0, kMaxTextSetting);
+}
+
+// Leading white space, an optional sign and the decimal digits up to the first
+// other character; the rest of the line is ignored. A line without a digit, or
+// whose number does not fit in 32 bits, leaves the setting as it is.
+void readNumber(const std::string& line, std::int32_t& setting)
+{
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (line[i] == ' ' || line[i] == '\t' || line[i] == '\v' || line[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
+        negative = line[i++] == '-';
+    std::int64_t value = 0;
+    const char* first = line.data() + i;
+    const char* last = line.data() + line.size();
+    const char* p = first;
+    for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+            return;
+    }
+    if (p == first)
+        return;
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return;
+    setting = static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+DistributionSettings readDistributionSettings(const std::string& path)
+{
+    DistributionSettings settings;
+    if (!fileExists(path))
+        return settings;
+    std::string text;
+    readAll(openForReading(path, ShareMode::DenyWrite).get(), text);
+    const std::vector<std::string> lines = splitLines(text);
+
+    settings.controlFileUrl = textSetting(lineAt(lines, 0));
+    settings.digestUrl = textSetting(lineAt(lines, 1));
+    settings.logoBaseUrl = textSetting(lineAt(lines, 2));
+    readNumber(lineAt(lines, 3), settings.gridColumns);
+    readNumber(lineAt(lines, 4), settings.gridRows);
+    settings.windowCaption = textSetting(lineAt(lines, 5));
+    return settings;
+}
+
+} // namespace quelmor

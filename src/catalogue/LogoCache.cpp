@@ -1,0 +1,32 @@
+#include "catalogue/LogoCache.h"
+
+#include "core/Files.h"
+
+#include <QDir>
+
+namespace quelmor {
+
+std::optional<std::string> LogoCache::pathFor(std::string_view digest) const
+{
+    if (digest.find_first_of("/\\") != std::string_view::npos)
+        return std::nullopt;
+    return folder_ + "/" + std::string(digest) + ".jpg";
+}
+
+bool LogoCache::lacks(std::string_view digest) const
+{
+    const auto path = pathFor(digest);
+    return path && !fileExists(*path);
+}
+
+bool LogoCache::makeFolder() const
+{
+    return QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder_)));
+}
+
+std::string logoUrl(std::string_view baseUrl, std::string_view digest)
+{
+    return std::string(baseUrl) + std::string(digest) + ".jpg";
+}
+
+} // namespace quelmor

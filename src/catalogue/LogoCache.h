@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelmor {
+
+// The folder of station logos, each file named by the digest text of its
+// contents and ".jpg". A file there counts as present whatever it holds: it is
+// never fetched again, replaced or removed.
+class LogoCache
+{
+public:
+    explicit LogoCache(std::string folder) : folder_(std::move(folder)) {}
+
+    const std::string& folder() const { return folder_; }
+
+    // <folder>/<digest text>.jpg; none for a digest text holding "/" or "\",
+    // which could name a file elsewhere.
+    std::optional<std::string> pathFor(std::string_view digest) const;
+
+    // The digest text has a logo path and no file is there yet.
+    bool lacks(std::string_view digest) const;
+
+    // Makes the folder, and any missing folder above it; false when it cannot.
+    bool makeFolder() const;
+
+private:
+    std::string folder_;
+};
+
+// The base URL, the digest text and ".jpg", joined as they are.
+std::string logoUrl(std::string_view baseUrl, std::string_view digest);
+
+} // namespace quelmor

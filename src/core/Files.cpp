@@ -1,0 +1,127 @@
+#include "core/Files.h"
+
+#include "core/Error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quelmor {
+namespace {
+
+bool takeLock(int fd, ShareMode share)
+{
+    switch (share) {
+    case ShareMode::Exclusive:
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case ShareMode::DenyWrite:
+        return ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    case ShareMode::DenyNone:
+        return true;
+    }
+    return false;
+}
+
+bool isRegularFile(int fd, struct stat& st)
+{
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool fileExists(const std::string& path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileDescriptor openForReading(const std::string& path, ShareMode share)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st
+    {};
+    if (!isRegularFile(file.get(), st) || !takeLock(file.get(), share))
+        throw OpenError(path);
+    // O_NONBLOCK only kept the open itself from hanging on a FIFO.
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+FileDescriptor createForWriting(const std::string& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    struct stat st
+    {};
+    if (!isRegularFile(file.get(), st) || !takeLock(file.get(), ShareMode::Exclusive))
+        throw CreateError(path);
+    // Truncating a file that is already empty is not free: ext4 then takes it
+    // for a file being replaced and writes it out when it is closed.
+    if (st.st_size != 0 && ::ftruncate(file.get(), 0) != 0)
+        throw CreateError(path);
+    return file;
+}
+
+int readAll(int fd, std::string& bytes)
+{
+    // Read straight into the text; the size from fstat is only a first guess,
+    // since the file may grow or shrink while it is read.
+    struct stat st
+    {};
+    std::size_t capacity = 64 * 1024;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<std::size_t>(st.st_size) + 1;
+    std::size_t size = bytes.size();
+    bytes.resize(size + capacity);
+    int error = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const auto n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    bytes.resize(size);
+    return error;
+}
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+FileContents readWholeFile(const std::string& path)
+{
+    FileContents contents;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat st
+    {};
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0)
+        contents.error = errno;
+    else if (S_ISDIR(st.st_mode))
+        contents.error = EISDIR;
+    else
+        contents.error = readAll(file.get(), contents.bytes);
+    if (contents.error != 0)
+        contents.bytes.clear();
+    return contents;
+}
+
+} // namespace quelmor

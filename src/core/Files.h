@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/FileDescriptor.h"
+
+#include <string>
+#include <string_view>
+
+namespace quelmor {
+
+// Who else may use a file while we hold it open. Linux has no share modes, so
+// they are kept with advisory locks (flock) that every part of the system takes:
+// Exclusive holds an exclusive lock, DenyWrite a shared one, DenyNone none. A
+// writer always holds the exclusive lock, so an exclusive open fails while any
+// other handle of ours holds the file, and a DenyWrite open fails while one
+// writes it.
+enum class ShareMode
+{
+    Exclusive,
+    DenyWrite,
+    DenyNone
+};
+
+// true when a regular file (or a link to one) exists at the path; a folder is no file.
+bool fileExists(const std::string& path);
+
+// Opens an existing regular file for reading; raises OpenError with the path as
+// given when it cannot be opened or the share mode cannot be had.
+FileDescriptor openForReading(const std::string& path, ShareMode share);
+
+// Creates the file, or empties an existing one, for reading and writing,
+// unshared; raises CreateError when that cannot be done. An existing file is
+// emptied only once the lock is held, so a file in use is left intact.
+FileDescriptor createForWriting(const std::string& path);
+
+// Reads from the descriptor's position to the end and appends what it read to
+// `bytes`. Returns 0, or the system's error number of a failed read; `bytes`
+// then holds what was read before it.
+int readAll(int fd, std::string& bytes);
+
+// Writes every byte. Returns 0, or the system's error number (EIO when the
+// system took nothing without saying why); some bytes may have been written.
+int writeAll(int fd, std::string_view bytes);
+
+// A whole file's bytes, or the system's error number when it could not be read.
+struct FileContents
+{
+    std::string bytes;
+    int error = 0;
+};
+
+// Reads a file whole, sharing it with everyone; a folder gives EISDIR rather
+// than empty contents.
+FileContents readWholeFile(const std::string& path);
+
+} // namespace quelmor

@@ -1,0 +1,155 @@
+#include "image/JpegPicture.h"
+
+#include <QImageReader>
+#include <QSysInfo>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared before it
+#include <jerror.h>
+#include <jpeglib.h>
+#include <vector>
+
+namespace quelmor {
+namespace {
+
+// The library's pixel layout that is QImage::Format_RGB32 in memory; the
+// library fills the unused byte with 0xFF, as that format wants.
+constexpr J_COLOR_SPACE rgb32Space =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// One decompression by the JPEG library. The library reports a fatal error by
+// calling error_exit from inside its own C frames; ours jumps back to run(),
+// which hands the message code to our frame, so no C++ exception ever passes
+// through the library.
+class Decompression
+{
+public:
+    Decompression()
+    {
+        info_.err = jpeg_std_error(&errors_);
+        errors_.error_exit = &jumpBack;
+        errors_.output_message = &ignoreMessage;
+        info_.client_data = this;
+    }
+    ~Decompression() { jpeg_destroy_decompress(&info_); }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+
+    // Runs library calls; returns 0, or the message code of the fatal error that
+    // ended them. A step keeps only plain values in its own frame, since the
+    // jump skips it without running destructors.
+    template <class Step> [[gnu::noinline]] int run(Step&& step)
+    {
+        if (setjmp(jump_) != 0)
+            return errors_.msg_code;
+        step(&info_);
+        return 0;
+    }
+
+    jpeg_decompress_struct& info() { return info_; }
+
+private:
+    [[noreturn]] static void jumpBack(j_common_ptr info)
+    {
+        std::longjmp(static_cast<Decompression*>(info->client_data)->jump_, 1);
+    }
+    // Warnings are ignored: the picture is shown as the library decodes it.
+    static void ignoreMessage(j_common_ptr) {}
+
+    jpeg_decompress_struct info_{};
+    jpeg_error_mgr errors_{};
+    std::jmp_buf jump_{};
+};
+
+void readHeader(j_decompress_ptr info, const std::string& data)
+{
+    jpeg_create_decompress(info);
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    jpeg_read_header(info, TRUE);
+}
+
+bool isCmyk(const jpeg_decompress_struct& info)
+{
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// The library gives CMYK only as ink values. Pictures written by Adobe's
+// programs, known by their Adobe marker, store them inverted (255 is no ink).
+void cmykToRgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+        const auto light = [inverted](JSAMPLE v) { return inverted ? int(v) : 255 - int(v); };
+        const int k = light(cmyk[3]);
+        out[x] = qRgb(light(cmyk[0]) * k / 255, light(cmyk[1]) * k / 255, light(cmyk[2]) * k / 255);
+    }
+}
+
+// Qt's own image readers refuse pictures above this size; a logo's header
+// could otherwise ask for gigabytes before a single row is decoded.
+bool withinAllocationLimit(JDIMENSION width, JDIMENSION height)
+{
+    const qint64 limitMiB = QImageReader::allocationLimit();
+    return limitMiB <= 0 || qint64(width) * qint64(height) * 4 <= limitMiB * 1024 * 1024;
+}
+
+JpegDecoding failed(int code, QImage rows = {})
+{
+    return {std::move(rows), std::make_exception_ptr(JpegError(code))};
+}
+
+} // namespace
+
+JpegError::JpegError(int code) : Error("JPEG error #" + std::to_string(code)) {}
+
+JpegPicture::JpegPicture(std::string bytes)
+{
+    auto data = std::make_shared<const std::string>(std::move(bytes));
+    Decompression jpeg;
+    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, *data); }))
+        throw JpegError(code);
+    data_ = std::move(data);
+    size_ = QSize(int(jpeg.info().image_width), int(jpeg.info().image_height));
+}
+
+JpegDecoding JpegPicture::decode() const
+{
+    if (!data_)
+        return {};
+    const std::string& data = *data_;
+    Decompression jpeg;
+    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data); }))
+        return failed(code);
+    if (!withinAllocationLimit(jpeg.info().image_width, jpeg.info().image_height))
+        return failed(JERR_OUT_OF_MEMORY);
+
+    const bool cmyk = isCmyk(jpeg.info());
+    if (const int code = jpeg.run([cmyk](j_decompress_ptr info) {
+            info->out_color_space = cmyk ? JCS_CMYK : rgb32Space;
+            info->scale_num = info->scale_denom = 1;
+            jpeg_start_decompress(info);
+        }))
+        return failed(code);
+
+    const auto& info = jpeg.info();
+    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (image.isNull())
+        return failed(JERR_OUT_OF_MEMORY);
+    std::vector<JSAMPLE> cmykRow(cmyk ? std::size_t(info.output_width) * 4 : 0);
+    const int code = jpeg.run([&image, &cmykRow, cmyk](j_decompress_ptr in) {
+        while (in->output_scanline < in->output_height) {
+            uchar* line = image.scanLine(int(in->output_scanline));
+            JSAMPROW row = cmyk ? cmykRow.data() : line;
+            if (jpeg_read_scanlines(in, &row, 1) != 1)
+                break;
+            if (cmyk)
+                cmykToRgb(row, reinterpret_cast<QRgb*>(line), in->output_width,
+                          in->saw_Adobe_marker);
+        }
+        jpeg_finish_decompress(in);
+    });
+    if (code == 0)
+        return {std::move(image), nullptr};
+    const int rows = int(info.output_scanline);
+    return failed(code, rows > 0 ? image.copy(0, 0, image.width(), rows) : QImage());
+}
+
+} // namespace quelmor

@@ -1,0 +1,87 @@
+#include "net/AnswerReader.h"
+
+#include "net/DocumentEvents.h"
+#include "net/HttpError.h"
+#include "net/HttpAnswerRules.h"
+#include "net/HttpConnection.h"
+#include "net/HttpResponseParser.h"
+#include "net/TransferWait.h"
+
+namespace quelmor {
+
+namespace http = boost::beast::http;
+
+AnswerReader::AnswerReader(HttpConnection& connection, AnswerHeader& header,
+                           DocumentEvents& document, TransferWait& wait)
+    : connection_(connection), header_(header), document_(document), wait_(wait),
+      parser_(std::make_unique<HttpResponseParser>(
+          header, [this](std::string_view piece) { return document_.deliver(piece); }))
+{}
+
+AnswerReader::~AnswerReader() = default;
+
+bool AnswerReader::read()
+{
+    for (;;) {
+        const QByteArray bytes = connection_.read();
+        if (!bytes.isEmpty()) {
+            pending_.append(bytes.constData(), std::size_t(bytes.size()));
+            if (feed())
+                return true;
+            continue;
+        }
+        if (!connection_.isConnected())
+            break;
+        wait_.wait();
+    }
+
+    if (!parser_->got_some())
+        return false;
+    boost::beast::error_code ec;
+    parser_->put_eof(ec);
+    if (ec)
+        throw HttpError("connection closed before the answer was complete");
+    return true;
+}
+
+// Parses what is pending; true once the answer is over.
+bool AnswerReader::feed()
+{
+    while (!pending_.empty()) {
+        boost::beast::error_code ec;
+        const auto used = parser_->put(boost::asio::buffer(pending_.data(), pending_.size()), ec);
+        pending_.erase(0, used);
+        // The sink may have destroyed the client or asked to terminate.
+        wait_.throwIfAbandoned();
+        if (parser_->stopped())
+            return true;
+        if (ec == http::error::need_more)
+            return false;
+        if (ec)
+            throw HttpError("malformed answer: " + ec.message());
+        if (parser_->is_header_done() && headerEndsAnswer())
+            return true;
+        if (parser_->is_done()) {
+            endedCleanly_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Applied once the header is complete: an answer that has no body by the
+// client's rule ends there, whatever follows on the connection.
+bool AnswerReader::headerEndsAnswer()
+{
+    if (headerChecked_)
+        return false;
+    headerChecked_ = true;
+    parser_->eager(true);
+    const auto length = parser_->content_length();
+    if (answerHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
+        return false;
+    endedCleanly_ = parser_->is_done();
+    return true;
+}
+
+} // namespace quelmor

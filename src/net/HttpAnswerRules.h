@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quelmor {
+
+// Whether an answer carries a document: it does unless it declares a length of
+// 0, or declares none and its status is below 200 or one that by custom comes
+// without a page (204, 301, 302, 304, 401, 407).
+bool answerHasBody(int status, std::optional<std::uint64_t> declaredLength);
+
+// Statuses after which get() raises, once the body is delivered: 400 and above,
+// except the two that ask for credentials.
+bool statusRaises(int status);
+
+// The "connection" header's value that lets the next request use the same
+// connection, compared without regard to case.
+bool asksToKeepAlive(std::string_view connectionValue);
+
+} // namespace quelmor

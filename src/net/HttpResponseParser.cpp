@@ -1,0 +1,55 @@
+#include "net/HttpResponseParser.h"
+
+#include "net/HttpAnswerRules.h"
+
+#include <boost/system/error_code.hpp>
+#include <limits>
+
+namespace quelmor {
+
+HttpResponseParser::HttpResponseParser(AnswerHeader& header, BodySink sink)
+    : header_(header), sink_(std::move(sink))
+{
+    header_limit(kHeaderLimit);
+    // Beast 1.74 takes an absent limit for an exceeded one when a length is
+    // declared, so "no limit" is spelt as the largest one.
+    body_limit(std::numeric_limits<std::uint64_t>::max());
+}
+
+void HttpResponseParser::on_response_impl(int code, string_view reason, int, error_code&)
+{
+    header_.status = code;
+    header_.reason = std::string(reason.data(), reason.size());
+}
+
+void HttpResponseParser::on_field_impl(boost::beast::http::field name, string_view,
+                                       string_view value, error_code&)
+{
+    using boost::beast::http::field;
+    if (name == field::location)
+        header_.location = std::string(value.data(), value.size());
+    else if (name == field::connection &&
+             asksToKeepAlive(std::string_view(value.data(), value.size())))
+        header_.keepAlive = true;
+}
+
+std::size_t HttpResponseParser::on_body_impl(string_view body, error_code& ec)
+{
+    return deliver(body, ec);
+}
+
+std::size_t HttpResponseParser::on_chunk_body_impl(std::uint64_t, string_view body, error_code& ec)
+{
+    return deliver(body, ec);
+}
+
+std::size_t HttpResponseParser::deliver(string_view body, error_code& ec)
+{
+    if (!sink_(std::string_view(body.data(), body.size()))) {
+        stopped_ = true;
+        ec = boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
+    }
+    return body.size();
+}
+
+} // namespace quelmor

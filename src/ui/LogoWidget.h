@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/Station.h"
+#include "image/JpegPicture.h"
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+namespace quelmor {
+
+// A station's logo: its picture at its natural size from the top-left corner,
+// neither scaled nor centred, cut off at the widget's bounds; where the picture
+// does not reach, the window behind shows through. The whole rectangle takes
+// clicks.
+class LogoWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The picture is decoded when it is first painted, not here: a grid of
+    // thousands of logos holds pixels only for those that were shown.
+    LogoWidget(Station station, JpegPicture picture, QWidget* parent);
+
+    const Station& station() const { return station_; }
+    const JpegPicture& picture() const { return picture_; }
+
+signals:
+    // The left button was pressed on the logo and released inside it. The
+    // second press of a double-click is no click.
+    void clicked(const quelmor::Station& station);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    Station station_;
+    JpegPicture picture_;
+    std::optional<QImage> decoded_;
+    bool leftPressed_ = false;
+};
+
+} // namespace quelmor
