@@ -1,0 +1,273 @@
+#include "catalogue/CatalogueUpdater.h"
+
+#include "catalogue/DistributionSettings.h"
+#include "core/Error.h"
+#include "core/Files.h"
+#include "core/Termination.h"
+#include "digest/Md5.h"
+#include "support/LauncherFixture.h"
+
+#include <filesystem>
+
+using namespace quelmor;
+
+namespace {
+
+struct Update
+{
+    UpdateResult result;
+    std::vector<std::string> statuses;
+};
+
+std::vector<std::string> namesOf(const std::vector<Station>& stations)
+{
+    std::vector<std::string> names;
+    for (const auto& station : stations)
+        names.push_back(station.name);
+    return names;
+}
+
+class CatalogueUpdaterTest : public LauncherFixture
+{
+protected:
+    // One update as the launcher makes it: the settings file read, then the
+    // update, its status texts recorded.
+    Update update()
+    {
+        const CatalogueLocations where = locations();
+        CatalogueUpdater updater(readDistributionSettings(where.settingsFile), where.controlFile,
+                                 cache());
+        Update run;
+        QObject::connect(&updater, &CatalogueUpdater::statusChanged,
+                         [&run](const std::string& text) { run.statuses.push_back(text); });
+        run.result = updater.run();
+        return run;
+    }
+
+    std::vector<std::string> requestsSince(std::size_t count) const
+    {
+        return {server.requests().begin() + long(count), server.requests().end()};
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogueUpdaterTest, FirstStartFetchesDigestControlFileAndLogos)
+{
+    const std::string control =
+        publish({{"Alpha", "http://a/stream", Qt::red}, {"Beta", "http://b/stream", Qt::green}});
+    writeServerSettings(2, 2, "Stations");
+
+    const Update run = update();
+
+    const auto alpha = digestTextOf(jpeg(Qt::red)), beta = digestTextOf(jpeg(Qt::green));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", "/logos/" + alpha + ".jpg",
+                                        "/logos/" + beta + ".jpg"}));
+    EXPECT_EQ(readFile(work.path("quelmor.ctl")), control);
+    EXPECT_EQ(readFile(logoPath(alpha)), jpeg(Qt::red));
+    EXPECT_EQ(readFile(logoPath(beta)), jpeg(Qt::green));
+    EXPECT_TRUE(run.result.verified);
+    EXPECT_EQ(run.result.stations, (std::vector<Station>{{"Alpha", alpha, "http://a/stream"},
+                                                         {"Beta", beta, "http://b/stream"}}));
+    EXPECT_EQ(run.statuses,
+              (std::vector<std::string>{"Checking for updates", "Fetching updates",
+                                        "Processing Alpha", "Fetching Alpha", "Processing Beta",
+                                        "Fetching Beta"}));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(terminateRequested());
+}
+
+TEST_F(CatalogueUpdaterTest, SecondStartMakesOnlyTheDigestTransfer)
+{
+    publish({{"Alpha", "http://a/stream", Qt::red}});
+    writeServerSettings(1, 3, "");
+    update();
+    const auto firstCount = server.requests().size();
+
+    const Update second = update();
+    EXPECT_EQ(requestsSince(firstCount), std::vector<std::string>{"/quelmor.dig"});
+    EXPECT_EQ(second.statuses,
+              (std::vector<std::string>{"Checking for updates", "Processing Alpha"}));
+    EXPECT_EQ(second.result.stations.size(), 1u);
+}
+
+TEST_F(CatalogueUpdaterTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
+{
+    const std::string control = "A\r\nd u\r\n";
+    const std::string digest = digestTextOf(control);
+    std::string upper = digest;
+    for (auto& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    struct Case
+    {
+        std::string answer;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {digest, true},
+        {digest + "\r\n", true},
+        {digest + "  quelmor.ctl\n", true},
+        {upper, false},
+        {" " + digest, false},
+        {"\r\n" + digest, false},
+        {digest.substr(0, 31), false},
+        {"", false},
+    };
+    writeServerSettings(1, 3, "");
+    for (const auto& c : cases) {
+        work.write("quelmor.ctl", control);
+        server.put("/quelmor.ctl", control);
+        server.put("/quelmor.dig", c.answer);
+        const auto before = server.requests().size();
+        const Update run = update();
+        const auto requests = requestsSince(before);
+        const bool fetchedControlFile =
+            std::find(requests.begin(), requests.end(), "/quelmor.ctl") != requests.end();
+        EXPECT_EQ(!fetchedControlFile, c.matches) << "answer [" << c.answer << "]";
+        EXPECT_EQ(run.result.verified, c.matches) << c.answer;
+        EXPECT_EQ(run.result.stations.size(), c.matches ? 1u : 0u) << c.answer;
+    }
+}
+
+TEST_F(CatalogueUpdaterTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
+{
+    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    work.write("quelmor.ctl", control); // current, but the server's answer is unusable
+    server.put("/quelmor.dig", digestTextOf(control).substr(0, 31));
+    writeServerSettings(1, 3, "");
+
+    const Update run = update();
+
+    EXPECT_FALSE(run.result.verified);
+    EXPECT_TRUE(run.result.stations.empty());
+    EXPECT_EQ(run.statuses,
+              (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
+    // The update itself neither shows a message nor ends the program.
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(terminateRequested());
+}
+
+TEST_F(CatalogueUpdaterTest, NoSettingsFileMeansTwoFailedTransfers)
+{
+    const Update run = update();
+    EXPECT_FALSE(run.result.verified);
+    EXPECT_EQ(run.statuses,
+              (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
+    EXPECT_FALSE(std::filesystem::exists(work.path("quelmor.ctl")));
+}
+
+TEST_F(CatalogueUpdaterTest, RelocationWithABodyWritesOnlyThatBody)
+{
+    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    server.put("/moved.ctl", control);
+    server.put("/quelmor.ctl", {302, "Found", "moved to /moved.ctl",
+                                "Location: " + server.url("/moved.ctl") + "\r\n"});
+    writeServerSettings(1, 3, "");
+
+    const Update run = update();
+
+    EXPECT_EQ(readFile(work.path("quelmor.ctl")), "moved to /moved.ctl");
+    EXPECT_FALSE(run.result.verified);
+}
+
+TEST_F(CatalogueUpdaterTest, FailedLogoTransfersLeaveNothingInTheCache)
+{
+    const std::string good = jpeg(Qt::red);
+    const std::string digest = digestTextOf(good);
+    const std::string wrong = digestTextOf(jpeg(Qt::blue));
+    const std::string control = "Missing\r\n" + digest + " u1\r\nWrong\r\n" + wrong + " u2\r\n";
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    server.put("/logos/" + wrong + ".jpg", good); // contents do not match the name
+    writeServerSettings(1, 3, "");
+
+    update(); // the first logo answers 404 with a page
+    EXPECT_FALSE(std::filesystem::exists(logoPath(digest)));
+    EXPECT_FALSE(std::filesystem::exists(logoPath(wrong)));
+    EXPECT_TRUE(std::filesystem::is_empty(program.path("images")));
+
+    server.put("/logos/" + digest + ".jpg", good);
+    update();
+    EXPECT_EQ(readFile(logoPath(digest)), good);
+    EXPECT_EQ(
+        std::count(server.requests().begin(), server.requests().end(), "/logos/" + digest + ".jpg"),
+        2);
+}
+
+TEST_F(CatalogueUpdaterTest, PresentLogoFilesAreNeverFetchedOrTouched)
+{
+    publish({{"Alpha", "u", Qt::red}});
+    const std::string digest = digestTextOf(jpeg(Qt::red));
+    std::filesystem::create_directories(program.path("images"));
+    program.write("images/" + digest + ".jpg", "damaged");
+    writeServerSettings(1, 3, "");
+
+    const Update run = update();
+    EXPECT_EQ(readFile(logoPath(digest)), "damaged");
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates",
+                                                      "Processing Alpha"}));
+}
+
+TEST_F(CatalogueUpdaterTest, DigestTextWithAPathSeparatorHasNoLogo)
+{
+    const std::string control = "Up\r\n../x u1\r\nBack\r\na\\b u2\r\n";
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    writeServerSettings(1, 3, "");
+
+    const Update run = update();
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
+    EXPECT_EQ(namesOf(run.result.stations), (std::vector<std::string>{"Up", "Back"}));
+}
+
+TEST_F(CatalogueUpdaterTest, ControlFileHeldByAnotherWriterRaisesTheOpenError)
+{
+    const std::string control = publish({{"Alpha", "u", Qt::red}});
+    work.write("quelmor.ctl", control);
+    writeServerSettings(1, 3, "");
+    const auto writer = createForWriting(work.path("quelmor.ctl"));
+    try {
+        update();
+        FAIL() << "no error";
+    } catch (const OpenError& e) {
+        EXPECT_EQ(e.message(), "Cannot open file quelmor.ctl");
+    }
+}
+
+namespace {
+
+struct ControlCase
+{
+    std::string text;
+    std::vector<std::string> names;
+};
+
+} // namespace
+
+TEST_F(CatalogueUpdaterTest, ControlFileEntriesAreLinePairs)
+{
+    using namespace std::string_literals;
+    const std::vector<ControlCase> cases = {
+        {"A\r\nD1 U1\r\nB\r\nD2 U2\r\n", {"A", "B"}},
+        {"A\nD1 U1\nB\nD2 U2", {"A", "B"}},
+        {"A\rD1 U1\rB\rD2 U2\r", {"A", "B"}},
+        {"A\r\nD1 U1\r\nB\r\nD2 U2\r\n\r\n", {"A", "B"}},
+        {"A\r\nD1 U1\r\n\r\nB\r\nD2 U2\r\n", {"A"}}, // a stray line shifts the pairs
+        {"A\r\n", {}},
+        {"", {}},
+        {"A\r\nD1 U1\r\nB\r\nD2\0 U2\r\nC\r\nD3 U3\r\n"s, {"A"}}, // lines end at NUL
+        {"A\r\nD1\r\nB\r\nD2 U2\r\n", {"B"}},                     // one field: skipped
+        {"\r\nD1 U1\r\nA\r\nD1 U1\r\nA\r\nD2 \"\"\r\n", {"", "A", "A"}},
+    };
+    writeServerSettings(1, 3, "");
+    for (const auto& c : cases) {
+        work.write("quelmor.ctl", c.text);
+        server.put("/quelmor.dig", digestTextOf(c.text));
+        const Update run = update();
+        EXPECT_TRUE(run.result.verified);
+        EXPECT_EQ(namesOf(run.result.stations), c.names) << "control file [" << c.text << "]";
+    }
+}

@@ -1,0 +1,102 @@
+#include "digest/FileCheck.h"
+
+#include "core/Error.h"
+#include "core/Files.h"
+#include "digest/Md5.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quelmor;
+
+namespace {
+
+const std::string kEmptyDigest = "87bc867aaa0a62920616d472594019f7";
+
+} // namespace
+
+TEST(ReadVerifiedFile, GivesTheWholeFileWhenItsDigestMatches)
+{
+    TempDir dir;
+    const std::string text("first\r\nsec\0ond\nthird", 20);
+    const auto path = dir.write("quelmor.ctl", text);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text)), text);
+    // The digest covers every byte, those after a zero byte included.
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf("first\r\nsec")), std::nullopt);
+}
+
+TEST(ReadVerifiedFile, EmptyFileMatchesOnlyTheDigestOfNoBytes)
+{
+    TempDir dir;
+    const auto path = dir.write("empty", "");
+    EXPECT_EQ(readVerifiedFile(path, kEmptyDigest), std::string());
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf("x")), std::nullopt);
+}
+
+TEST(ReadVerifiedFile, ComparesTheTextExactly)
+{
+    TempDir dir;
+    const std::string text = "abc";
+    const auto path = dir.write("f", text);
+    const std::string right = digestTextOf(text);
+    std::string upper = right;
+    for (auto& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    EXPECT_TRUE(readVerifiedFile(path, right));
+    for (const std::string& wrong : {upper, right + "\r\n", " " + right, right.substr(0, 31),
+                                     std::string()})
+        EXPECT_FALSE(readVerifiedFile(path, wrong)) << wrong;
+}
+
+TEST(ReadVerifiedFile, NoFileIsNoMatch)
+{
+    TempDir dir;
+    EXPECT_FALSE(readVerifiedFile(dir.path("missing"), kEmptyDigest));
+    EXPECT_FALSE(readVerifiedFile(dir.path(), kEmptyDigest)); // a folder
+}
+
+TEST(ReadVerifiedFile, FileHeldForWritingRaisesTheOpenError)
+{
+    TempDir dir;
+    const auto path = dir.write("quelmor.ctl", "abc");
+    const auto writer = createForWriting(path);
+    try {
+        readVerifiedFile(path, kEmptyDigest);
+        FAIL() << "no open error";
+    } catch (const OpenError& e) {
+        EXPECT_EQ(e.message(), "Cannot open file " + path);
+    }
+}
+
+TEST(ReadVerifiedFile, FileWithoutReadPermissionRaisesTheOpenError)
+{
+    TempDir dir;
+    const auto path = dir.write("locked", "abc");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0);
+    // Root reads every file, so the check runs as an unprivileged user then.
+    const auto check = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(2);
+        try {
+            readVerifiedFile(path, digestTextOf("abc"));
+        } catch (const OpenError& e) {
+            std::_Exit(e.message() == "Cannot open file " + path ? 0 : 3);
+        }
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ReadVerifiedFile, FileReadByOthersStillChecks)
+{
+    TempDir dir;
+    const std::string text = "abc";
+    const auto path = dir.write("f", text);
+    // A plain reader that takes no lock does not get in the way.
+    const auto reader = openForReading(path, ShareMode::DenyNone);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text)), text);
+}

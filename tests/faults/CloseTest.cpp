@@ -1,0 +1,100 @@
+// A server that never answers, and the user closes the window meanwhile.
+#include "faults/Fixture.h"
+#include "ui/MainWindow.h"
+#include "digest/Md5.h"
+#include "core/Termination.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <filesystem>
+
+using namespace quelmor;
+
+namespace {
+
+enum class Silent
+{
+    Digest,
+    Logo,
+    LogoMidBody
+};
+
+struct Silence
+{
+    const char* name;
+    Silent where;
+};
+
+void PrintTo(const Silence& silence, std::ostream* out)
+{
+    *out << silence.name;
+}
+
+const Silence kSilences[] = {
+    {"DigestNeverAnswers", Silent::Digest},
+    {"LogoNeverAnswers", Silent::Logo},
+    {"LogoStopsMidBody", Silent::LogoMidBody},
+};
+
+class ClosedWhileWaiting : public FaultTest, public ::testing::WithParamInterface<Silence>
+{};
+
+} // namespace
+
+// The transfer under way is abandoned, every later one is abandoned at its
+// start and never reaches the server, the update and the grid run to their
+// end, and the program ends. What was on disk stays as it was.
+TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
+{
+    const Silence& silence = GetParam();
+    const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
+    const std::string control =
+        publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    work.write("quelmor.ctl", control); // current: no control-file transfer is due
+    std::filesystem::create_directories(program.path("images"));
+    program.write("images/" + a.fileName(), a.bytes);
+    writeServerSettings(1, 3, "Closed");
+    const std::string silentPath = silence.where == Silent::Digest ? "/quelmor.dig" : b.urlPath();
+    if (silence.where == Silent::LogoMidBody)
+        server.put(
+            silentPath,
+            rawAnswer(answerHeader("Content-Length: " + std::to_string(b.bytes.size()) + "\r\n") +
+                          b.bytes.substr(0, b.bytes.size() / 2),
+                      true));
+    else
+        server.put(silentPath, {200, "OK", "", "", true});
+    const FolderContents workBefore = workFolder();
+    const FolderContents cacheBefore = cache();
+
+    window = std::make_unique<MainWindow>(locations());
+    QElapsedTimer sinceClose;
+    server.onRequest = [&](const std::string& path) {
+        if (path == silentPath)
+            QTimer::singleShot(100, window.get(), [&] {
+                sinceClose.start();
+                window->close();
+            });
+    };
+    EXPECT_EQ(runProgram(*window), 0);
+    ASSERT_TRUE(sinceClose.isValid());
+    // Each later transfer is abandoned at its start, within a second at most.
+    EXPECT_LT(sinceClose.elapsed(), 5000);
+
+    EXPECT_TRUE(terminateRequested());
+    if (silence.where == Silent::Digest)
+        EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig"}));
+    else
+        EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", b.urlPath()}));
+    // The failure message of a failed update closed by itself.
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
+    EXPECT_EQ(window->phase(), MainWindow::Phase::Ready);
+    const bool loaded = silence.where != Silent::Digest;
+    EXPECT_EQ(stations().size(), loaded ? 3u : 0u);
+    EXPECT_EQ(shownStations(),
+              loaded ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+    EXPECT_EQ(workFolder(), workBefore);
+    EXPECT_EQ(cache(), cacheBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, ClosedWhileWaiting, ::testing::ValuesIn(kSilences), ByName());

@@ -1,0 +1,143 @@
+// Files in the way: an `images` folder that cannot be made or written as
+// expected, and a control file another process holds.
+#include "faults/Fixture.h"
+#include "faults/LockHolder.h"
+#include "ui/MainWindow.h"
+#include "digest/Md5.h"
+#include "core/Termination.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
+using namespace quelmor;
+
+namespace {
+
+// Something in the program folder before the start, and what the program
+// folder holds afterwards; `b` is the logo of the second of three stations.
+struct Obstacle
+{
+    const char* name;
+    void (*place)(const TempDir& program, const Logo& b);
+    FolderContents (*after)(const Logo& a, const Logo& b, const Logo& c);
+};
+
+void PrintTo(const Obstacle& obstacle, std::ostream* out)
+{
+    *out << obstacle.name;
+}
+
+const Obstacle kObstacles[] = {
+    {"FileNamedImages",
+     [](const TempDir& program, const Logo&) { program.write("images", "not a folder"); },
+     [](const Logo&, const Logo&, const Logo&) {
+         return FolderContents{{"images", "not a folder"}};
+     }},
+    {"FolderAtTheTemporaryPath",
+     [](const TempDir& program, const Logo& b) {
+         std::filesystem::create_directories(program.path("images/" + b.fileName() + ".part"));
+     },
+     [](const Logo& a, const Logo& b, const Logo& c) {
+         return FolderContents{{"images/", ""},
+                               {"images/" + a.fileName(), a.bytes},
+                               {"images/" + b.fileName() + ".part/", ""},
+                               {"images/" + c.fileName(), c.bytes}};
+     }},
+    {"FolderAtTheLogoPath",
+     [](const TempDir& program, const Logo& b) {
+         std::filesystem::create_directories(program.path("images/" + b.fileName()));
+     },
+     [](const Logo& a, const Logo& b, const Logo& c) {
+         return FolderContents{{"images/", ""},
+                               {"images/" + a.fileName(), a.bytes},
+                               {"images/" + b.fileName() + "/", ""},
+                               {"images/" + c.fileName(), c.bytes}};
+     }},
+    {"StaleTemporaryFile",
+     [](const TempDir& program, const Logo& b) {
+         std::filesystem::create_directories(program.path("images"));
+         program.write("images/" + b.fileName() + ".part", "left by a start that died");
+     },
+     [](const Logo& a, const Logo& b, const Logo& c) {
+         return FolderContents{{"images/", ""},
+                               {"images/" + a.fileName(), a.bytes},
+                               {"images/" + b.fileName(), b.bytes},
+                               {"images/" + c.fileName(), c.bytes}};
+     }},
+};
+
+class InTheWay : public FaultTest, public ::testing::WithParamInterface<Obstacle>
+{};
+
+} // namespace
+
+// Whatever stands in the way of a logo's file, nothing but whole logos ends up
+// under logo names, nothing in the way is removed, no message is shown, and
+// the other stations get their logos.
+TEST_P(InTheWay, OnlyWholeLogosAreStoredAndNothingIsRemoved)
+{
+    const Obstacle& obstacle = GetParam();
+    const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
+    const std::string control =
+        publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    writeServerSettings(1, 3, "In the way");
+    obstacle.place(program, b);
+    FolderContents expectedWork = workFolder();
+    expectedWork["quelmor.ctl"] = control;
+
+    start();
+
+    const FolderContents expected = obstacle.after(a, b, c);
+    EXPECT_EQ(contentsOf(program.path()), expected);
+    EXPECT_EQ(workFolder(), expectedWork);
+    const Logo* logos[] = {&a, &b, &c};
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (expected.entries.count("images/" + logos[i]->fileName()))
+            shown.push_back(i);
+    EXPECT_EQ(shownStations(), shown);
+    EXPECT_EQ(stations().size(), 3u);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(terminateRequested());
+    EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, InTheWay, ::testing::ValuesIn(kObstacles), ByName());
+
+// The first check cannot open the control file: the start ends there with the
+// open error on the exception display, before any control-file or logo
+// transfer, and the window stays until it is closed.
+TEST_F(FaultTest, ControlFileHeldByAnotherProcessEndsTheStartWithTheOpenError)
+{
+    const Logo a = logo(Qt::red);
+    const std::string control = publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
+    work.write("quelmor.ctl", control);
+    std::filesystem::create_directories(program.path("images"));
+    program.write("images/" + a.fileName(), a.bytes);
+    writeServerSettings(1, 3, "Held");
+    const FolderContents workBefore = workFolder();
+    const FolderContents programBefore = contentsOf(program.path());
+
+    const LockHolder holder(work.path("quelmor.ctl"));
+    ASSERT_TRUE(holder.held());
+    window = std::make_unique<MainWindow>(locations());
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window->phase() == MainWindow::Phase::StartFailed)
+            window->close();
+    });
+    closer.start(20);
+    EXPECT_EQ(runProgram(*window), 0);
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Cannot open file quelmor.ctl."));
+    EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Critical));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("fault_tests"));
+    EXPECT_EQ(window->phase(), MainWindow::Phase::StartFailed);
+    EXPECT_EQ(statusText(), QStringLiteral("Checking for updates"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quelmor 0.0.1"));
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/quelmor.dig"});
+    EXPECT_EQ(workFolder(), workBefore);
+    EXPECT_EQ(contentsOf(program.path()), programBefore);
+}

@@ -1,0 +1,151 @@
+#include "image/JpegPicture.h"
+
+#include "core/Error.h"
+#include "support/JpegSamples.h"
+
+#include <cstdio> // jpeglib.h needs FILE and size_t declared before it
+#include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace quelmor;
+namespace js = jpegsamples;
+
+namespace {
+
+const QColor red(220, 20, 30);
+const QColor blue(20, 40, 200);
+const QColor green(30, 180, 60);
+const QColor darkRed(128, 0, 0);
+
+std::string messageOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.message();
+    } catch (...) {
+        return "(not one of ours)";
+    }
+}
+
+std::string jpegError(int code)
+{
+    return "JPEG error #" + std::to_string(code);
+}
+
+JpegPicture loaded(const std::string& bytes)
+{
+    return JpegPicture(bytes);
+}
+
+struct DecodeCase
+{
+    const char* name;
+    std::string bytes;
+    int width;
+    int height;
+    std::vector<std::pair<QPoint, QColor>> samples;
+};
+
+TEST(JpegPicture, LoadsTheSizeAndDecodesAtFullScaleIntoRgb)
+{
+    const DecodeCase cases[] = {
+        {"colour picture larger than a cell",
+         js::corner(300, 100, 192, 64, red, blue),
+         300,
+         100,
+         {{{0, 0}, red}, {{191, 63}, red}, {{192, 0}, blue}, {{0, 64}, blue}, {{299, 99}, blue}}},
+        {"grey picture",
+         js::solid(100, 40, QColor(90, 90, 90), js::Kind::Gray),
+         100,
+         40,
+         {{{0, 0}, QColor(90, 90, 90)}, {{99, 39}, QColor(90, 90, 90)}}},
+        {"CMYK picture with the Adobe marker",
+         js::solid(100, 40, darkRed, js::Kind::AdobeCmyk),
+         100,
+         40,
+         {{{0, 0}, darkRed}, {{99, 39}, darkRed}}},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegPicture image = loaded(c.bytes);
+        EXPECT_EQ(image.size().width(), c.width);
+        EXPECT_EQ(image.size().height(), c.height);
+        const JpegDecoding decoding = image.decode();
+        EXPECT_FALSE(decoding.error);
+        ASSERT_EQ(decoding.image.size(), QSize(c.width, c.height));
+        EXPECT_EQ(decoding.image.format(), QImage::Format_RGB32);
+        for (const auto& [point, colour] : c.samples)
+            EXPECT_TRUE(js::near(decoding.image.pixelColor(point), colour))
+                << point.x() << "," << point.y() << ": "
+                << decoding.image.pixelColor(point).name().toStdString();
+    }
+}
+
+TEST(JpegPicture, ADamagedHeaderRaisesTheLibrarysMessageCode)
+{
+    const std::string valid = js::solid(100, 40, green);
+    const std::pair<const char*, std::pair<std::string, int>> cases[] = {
+        {"no start-of-image marker", {"GIF89a, not a JPEG at all", JERR_NO_SOI}},
+        {"empty file", {"", JERR_INPUT_EMPTY}},
+        {"header cut short", {valid.substr(0, 30), JERR_NO_IMAGE}},
+    };
+    for (const auto& [name, input] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            loaded(input.first);
+            ADD_FAILURE() << "no error";
+        } catch (const JpegError& e) {
+            EXPECT_EQ(e.message(), jpegError(input.second));
+        }
+    }
+    // The message code of libjpeg-turbo for a file that is no JPEG.
+    EXPECT_EQ(jpegError(JERR_NO_SOI), "JPEG error #53");
+}
+
+TEST(JpegPicture, AFileCutShortDecodesWithoutAnError)
+{
+    const std::string whole = js::corner(300, 100, 192, 64, red, blue);
+    const JpegPicture image = loaded(whole.substr(0, whole.size() / 2));
+    const JpegDecoding decoding = image.decode();
+    EXPECT_FALSE(decoding.error) << messageOf(decoding.error);
+    ASSERT_EQ(decoding.image.size(), QSize(300, 100));
+    EXPECT_TRUE(js::near(decoding.image.pixelColor(0, 0), red));
+}
+
+TEST(JpegPicture, AnErrorInThePictureDataKeepsTheRowsDecodedBeforeIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int code;
+        int rowsKept;
+    };
+    const std::string valid = js::corner(300, 100, 192, 64, red, blue);
+    const Case cases[] = {
+        {"undefined tables: fails before the first row", js::withUndefinedTables(valid),
+         JERR_NO_HUFF_TABLE, 0},
+        {"second frame at the end: fails after the last row", js::withSecondFrameAtEnd(valid),
+         JERR_SOF_DUPLICATE, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegPicture image = loaded(c.bytes); // the header is sound
+        EXPECT_EQ(image.size().width(), 300);
+        const JpegDecoding decoding = image.decode();
+        ASSERT_TRUE(decoding.error);
+        EXPECT_EQ(messageOf(decoding.error), jpegError(c.code));
+        EXPECT_EQ(decoding.image.height(), c.rowsKept);
+        if (c.rowsKept > 0) {
+            EXPECT_TRUE(js::near(decoding.image.pixelColor(0, 0), red));
+            EXPECT_TRUE(js::near(decoding.image.pixelColor(299, c.rowsKept - 1), blue));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "net/HttpFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct BodyCase
+{
+    std::string name;
+    Reply reply;
+    std::string log;
+};
+
+} // namespace
+
+using HttpDocumentTest = HttpTest;
+
+// The server keeps the connection open after a declared length or the last
+// chunk, so only the framing can end those documents.
+TEST_F(HttpDocumentTest, DeliversEachBodyExactlyBetweenOneBeginAndOneEnd)
+{
+    const std::vector<BodyCase> cases = {
+        {"length", keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}), "<hello>"},
+        {"length in pieces",
+         keepAfter({"HTTP/1.0 200 OK\r\nCont", "ent-Length: 13\r\n\r\nhel", "lo\r\n", "\0world"s}),
+         "<hello\r\n\0world>"s},
+        {"bytes past the length", keepAfter({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"}),
+         "<abc>"},
+        {"chunked",
+         keepAfter({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel",
+                    "lo\r\n6;ext=1\r\n world\r\n", "0\r\nTrailer: x\r\n\r\n"}),
+         "<hello world>"},
+        {"closed by the server", closeAfter({"HTTP/1.0 200 OK\r\nServer: s\r\n\r\nab", "cd", "ef"}),
+         "<abcdef>"},
+        {"status 303 without length", closeAfter({"HTTP/1.0 303 See Other\r\n\r\nxyz"}), "<xyz>"},
+        {"status 301 with a length",
+         closeAfter({"HTTP/1.0 301 Moved\r\nContent-Length: 4\r\n\r\nmove"}), "<move>"},
+        {"status 200 after the header came alone", closeAfter({"HTTP/1.0 200 OK\r\n\r\n", "late"}),
+         "<late>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({c.reply});
+        log = {};
+        EXPECT_EQ(get(server.url()), std::nullopt);
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_FALSE(log.emptyWrite);
+    }
+}
+
+// What follows such a header is never taken for a document, even when the
+// server then closes the connection as it would after a body.
+TEST_F(HttpDocumentTest, FiresNoEventsForAnAnswerWithoutBody)
+{
+    const std::vector<std::string> headers = {
+        "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.0 100 Continue\r\n\r\n",
+        "HTTP/1.0 204 No Content\r\n\r\n",
+        "HTTP/1.0 301 Moved Permanently\r\n\r\n",
+        "HTTP/1.0 302 Found\r\n\r\n",
+        "HTTP/1.0 304 Not Modified\r\n\r\n",
+        "HTTP/1.0 401 Unauthorized\r\n\r\n",
+        "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n",
+        "HTTP/1.1 302 Found\r\nTransfer-Encoding: chunked\r\n\r\n",
+    };
+    for (const auto& header : headers) {
+        SCOPED_TRACE(header);
+        ScriptedServer server({closeAfter({header + "junk"})});
+        EXPECT_EQ(get(server.url()), std::nullopt);
+        EXPECT_EQ(log.text, "");
+        EXPECT_EQ(status, std::stoi(header.substr(9, 3)));
+    }
+}
+
+TEST_F(HttpDocumentTest, RaisesTheReasonPhraseAfterTheBodyOfAnErrorStatus)
+{
+    struct Case
+    {
+        std::string answer, log;
+        std::optional<std::string> error;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "<gone>", "Not Found"},
+        {"HTTP/1.0 500 Internal Server Error\r\n\r\noops", "<oops>", "Internal Server Error"},
+        {"HTTP/1.1 503 Service Temporarily Unavailable\r\nContent-Length: 0\r\n\r\n", "",
+         "Service Temporarily Unavailable"},
+        {"HTTP/1.0 400 Bad Request\r\n\r\n", "", "Bad Request"},
+        {"HTTP/1.0 401 Unauthorized\r\nContent-Length: 4\r\n\r\ndeny", "<deny>", std::nullopt},
+        {"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", "", std::nullopt},
+        {"HTTP/1.0 399 Odd\r\n\r\nodd", "<odd>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ScriptedServer server({closeAfter({c.answer})});
+        log.text.clear();
+        EXPECT_EQ(get(server.url()), c.error);
+        EXPECT_EQ(log.text, c.log);
+    }
+}
+
+TEST_F(HttpDocumentTest, EndsADocumentWhoseConnectionDropsAndFails)
+{
+    const std::vector<Reply> replies = {
+        closeAfter({"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}),
+        closeAfter({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nhello"}),
+    };
+    for (const auto& reply : replies) {
+        ScriptedServer server({reply});
+        log.text.clear();
+        EXPECT_NE(get(server.url()), std::nullopt);
+        EXPECT_EQ(log.text, "<hello>");
+    }
+}
+
+// A transfer has no size limit: bodies past the parser's usual 8 MiB arrive whole.
+TEST_F(HttpDocumentTest, DeliversABodyLargerThanTheParsersDefaultLimit)
+{
+    std::string body(9 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < body.size(); i += 4093)
+        body[i] = char('a' + i % 26);
+    const std::vector<std::string> headers = {
+        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n",
+        "HTTP/1.0 200 OK\r\n\r\n",
+    };
+    for (const auto& header : headers) {
+        SCOPED_TRACE(header);
+        ScriptedServer server({closeAfter({header, body})});
+        log.text.clear();
+        EXPECT_EQ(get(server.url()), std::nullopt);
+        EXPECT_TRUE(log.text == "<" + body + ">");
+    }
+}

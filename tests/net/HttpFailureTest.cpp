@@ -1,0 +1,213 @@
+#include "net/HttpFixture.h"
+
+#include <QTcpServer>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+using quelmor::Termination;
+using quelmor::HttpClient;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string kAborted = "Connection aborted on request";
+const std::string kUnresolved = "can't resolve hostname to IP address";
+
+} // namespace
+
+using HttpFailureTest = HttpTest;
+
+TEST_F(HttpFailureTest, RaisesWithoutEventsWhenTheHostCannotBeResolved)
+{
+    for (const std::string url :
+         {"http://no-such-host.invalid/x", "http:///x", "", "http://:81/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(get(url), kUnresolved);
+    }
+    EXPECT_EQ(log.text, "");
+}
+
+TEST_F(HttpFailureTest, RaisesWithTheSystemsErrorNumberWhenTheConnectionIsRefused)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const auto port = closed.serverPort();
+    closed.close();
+
+    const auto error = get("http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_THAT(*error, HasSubstr("#" + std::to_string(ECONNREFUSED)));
+    EXPECT_EQ(log.text, "");
+}
+
+TEST_F(HttpFailureTest, RaisesNotImplementedForASchemeItDoesNotServe)
+{
+    ScriptedServer server;
+    EXPECT_EQ(get(server.url("/x", "ftp")), "ftp is not implemented");
+    EXPECT_EQ(get(server.url("/x", "Gopher")), "gopher is not implemented");
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(log.text, "");
+}
+
+TEST_F(HttpFailureTest, RaisesForMalformedAnswersWithoutWaitingForMore)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<std::string> pieces;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {"garbage status line", {"garbage\r\n\r\n"}, ""},
+        {"bad status code", {"HTTP/1.0 2x0 OK\r\n\r\n"}, ""},
+        {"bad version", {"HTTP/9.x 200 OK\r\n\r\n"}, ""},
+        {"bad length", {"HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nabc"}, ""},
+        {"header over the limit", {"HTTP/1.0 200 OK\r\nX: " + std::string(9000, 'a')}, ""},
+        {"status line over the limit", {std::string(9000, 'H')}, ""},
+        {"broken chunk size",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"},
+         ""},
+        {"broken chunk end",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXY0\r\n\r\n"},
+         "<hello>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server holds the connection, so only the client can end these.
+        ScriptedServer server({keepAfter(c.pieces)});
+        log.text.clear();
+        const auto error = get(server.url());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_EQ(log.text, c.log);
+    }
+}
+
+TEST_F(HttpFailureTest, RaisesWhenTheConnectionEndsBeforeAHeaderIsComplete)
+{
+    for (const std::string answer : {"", "HTTP/1.0 200 OK\r\nContent-Le"}) {
+        SCOPED_TRACE(answer);
+        ScriptedServer server({closeAfter({answer})});
+        EXPECT_NE(get(server.url()), std::nullopt);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+    EXPECT_EQ(log.text, "");
+}
+
+// The begin handler raising ends the transfer without an end; the relocation
+// and the rest of the answer are dropped with the connection.
+TEST_F(HttpFailureTest, AbsorbsARaisingBeginHandler)
+{
+    struct Case
+    {
+        std::string status;
+        std::optional<std::string> error;
+    };
+    for (const Case& c : std::vector<Case>{{"200 OK", std::nullopt}, {"404 Gone", "Gone"}}) {
+        SCOPED_TRACE(c.status);
+        ScriptedServer server(
+            {keepAfter(
+                 {"HTTP/1.0 " + c.status +
+                      "\r\nConnection: keep-alive\r\nLocation: /b\r\nContent-Length: 4\r\n\r\n",
+                  "body"}),
+             keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnext"})});
+        log = {};
+        log.throwOnBegin = 1;
+        EXPECT_EQ(get(server.url("/a")), c.error);
+        EXPECT_EQ(log.text, "<");
+        EXPECT_EQ(server.requests().size(), 1u);
+
+        log.throwOnBegin = 0;
+        EXPECT_EQ(get(server.url("/c")), std::nullopt);
+        EXPECT_EQ(log.text, "<<next>");
+        EXPECT_EQ(server.requestConnections(), (std::vector<int>{0, 1}));
+    }
+}
+
+// The server holds the rest of the body back: only the handler's failure can
+// end this transfer.
+TEST_F(HttpFailureTest, AbsorbsARaisingDataHandlerAndStillEndsTheDocument)
+{
+    ScriptedServer server({keepAfter({"HTTP/1.0 500 Broken\r\nContent-Length: 9\r\n\r\nabc"})});
+    log.throwOnWrite = 1;
+    EXPECT_EQ(get(server.url()), "Broken");
+    EXPECT_EQ(log.text, "<abc>");
+}
+
+TEST_F(HttpFailureTest, AbandonsATransferStartedAfterTheRequestToTerminate)
+{
+    ScriptedServer server({closeAfter({"HTTP/1.0 200 OK\r\n\r\nbody"})});
+    Termination::instance().request();
+    EXPECT_EQ(get(server.url()), kAborted);
+    EXPECT_EQ(get(server.url()), kAborted);
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(log.text, "");
+}
+
+// A server that accepts and never answers keeps Get waiting, with the event
+// loop running, until the request to terminate.
+TEST_F(HttpFailureTest, KeepsHandlingEventsWhileAServerHoldsTheConnection)
+{
+    ScriptedServer server({keepAfter({})});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 10)
+            Termination::instance().request();
+    });
+    ticker.start(std::chrono::milliseconds(20));
+
+    EXPECT_EQ(get(server.url()), kAborted);
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(log.text, "");
+}
+
+TEST_F(HttpFailureTest, EndsABegunDocumentWhenAbandoned)
+{
+    ScriptedServer server({keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"})});
+    // Asks to terminate once Get waits for the rest of the body.
+    log.afterWrite = [] { QTimer::singleShot(0, [] { Termination::instance().request(); }); };
+    EXPECT_EQ(get(server.url()), kAborted);
+    EXPECT_EQ(log.text, "<abc>");
+}
+
+TEST_F(HttpFailureTest, RefusesASecondGetWhileOneRuns)
+{
+    ScriptedServer server({closeAfter({"HTTP/1.0 200 OK\r\n\r\nouter"})});
+    std::optional<std::string> nested;
+    DocumentLog inner;
+    log.afterBegin = [&] {
+        try {
+            client.get(server.url("/nested"), inner);
+        } catch (const quelmor::HttpError& error) {
+            nested = error.message();
+        }
+    };
+
+    EXPECT_EQ(get(server.url("/outer")), std::nullopt);
+    EXPECT_THAT(nested.value_or(""), HasSubstr("busy"));
+    EXPECT_EQ(log.text, "<outer>");
+    EXPECT_EQ(inner.text, "");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The client's owner may go away while Get waits or from inside a handler:
+// Get then ends, and no handler runs again.
+TEST_F(HttpFailureTest, EndsAtOnceWhenTheClientIsDestroyed)
+{
+    ScriptedServer server(
+        {keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"}), keepAfter({})});
+    auto owned = std::make_unique<HttpClient>();
+    log.afterWrite = [&] { owned.reset(); };
+    EXPECT_EQ(getWith(*owned, server.url()), kAborted);
+    EXPECT_EQ(log.text, "<abc");
+
+    owned = std::make_unique<HttpClient>();
+    QTimer::singleShot(std::chrono::milliseconds(100), [&] { owned.reset(); });
+    EXPECT_EQ(getWith(*owned, server.url()), kAborted);
+    EXPECT_EQ(owned, nullptr);
+}

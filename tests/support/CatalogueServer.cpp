@@ -1,0 +1,80 @@
+#include "support/CatalogueServer.h"
+
+#include <QTcpSocket>
+
+CatalogueServer::CatalogueServer()
+{
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, &CatalogueServer::accept);
+}
+
+std::string CatalogueServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+}
+
+void CatalogueServer::accept()
+{
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void CatalogueServer::read(QTcpSocket* socket)
+{
+    auto buffer = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", buffer);
+    if (!buffer.contains("\r\n\r\n") || socket->property("answered").toBool())
+        return;
+    socket->setProperty("answered", true);
+
+    const auto requestLine = buffer.left(buffer.indexOf("\r\n"));
+    const auto parts = requestLine.split(' ');
+    const std::string path = parts.size() >= 2 ? parts[1].toStdString() : std::string();
+    requests_.push_back(path);
+    if (onRequest)
+        onRequest(path);
+
+    const Answer answer = answerFor(path);
+    if (answer.hold)
+        return;
+    const std::string reply =
+        answer.raw ? *answer.raw
+                   : "HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
+                         "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
+                         answer.extraHeaders + "\r\n" + answer.body;
+    socket->write(reply.data(), static_cast<qint64>(reply.size()));
+    if (!answer.keepOpen)
+        socket->disconnectFromHost();
+}
+
+CatalogueServer::Answer CatalogueServer::answerFor(const std::string& path) const
+{
+    if (auto relocation = chainAnswerFor(path))
+        return *relocation;
+    const auto found = answers_.find(path);
+    return found != answers_.end() ? found->second
+                                   : Answer{404, "Not Found", "no such file", {}, false};
+}
+
+std::optional<CatalogueServer::Answer>
+CatalogueServer::chainAnswerFor(const std::string& path) const
+{
+    for (const auto& [start, body] : endlessChains_) {
+        int link = 0;
+        if (path != start) {
+            const std::string prefix = start + "/";
+            if (path.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string number = path.substr(prefix.size());
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            link = std::stoi(number);
+        }
+        return Answer{302, "Found", body,
+                      "Location: " + url(start + "/" + std::to_string(link + 1)) + "\r\n"};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,94 @@
+#include "support/LauncherFixture.h"
+
+#include "core/Termination.h"
+#include "digest/Md5.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <fstream>
+#include <sstream>
+
+using namespace quelmor;
+
+ModalBoxes::ModalBoxes()
+{
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown_.push_back({box->windowTitle(), box->text(), int(box->icon())});
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer_.start();
+}
+
+void LauncherFixture::SetUp()
+{
+    previousFolder_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+    Termination::instance().reset();
+}
+
+void LauncherFixture::TearDown()
+{
+    QDir::setCurrent(previousFolder_);
+    Termination::instance().reset();
+}
+
+std::string LauncherFixture::jpeg(QColor colour, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes.toStdString();
+}
+
+void LauncherFixture::writeSettings(const std::string& text) const
+{
+    work.write("distribute.url", text);
+}
+
+void LauncherFixture::writeServerSettings(int columns, int rows, const std::string& caption) const
+{
+    writeSettings(server.url("/quelmor.ctl") + "\r\n" + server.url("/quelmor.dig") + "\r\n" +
+                  server.url("/logos/") + "\r\n" + std::to_string(columns) + "\r\n" +
+                  std::to_string(rows) + "\r\n" + caption + "\r\n");
+}
+
+std::string LauncherFixture::publish(const std::vector<TestStation>& stations)
+{
+    std::string control;
+    for (const auto& station : stations) {
+        const std::string logo = jpeg(station.colour);
+        const std::string digest = digestTextOf(logo);
+        server.put("/logos/" + digest + ".jpg", logo);
+        control += station.name + "\r\n" + digest + " " + station.url + "\r\n";
+    }
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control) + "\r\n");
+    return control;
+}
+
+std::string LauncherFixture::readFile(const std::string& path) const
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string LauncherFixture::logoPath(const std::string& digest) const
+{
+    return program.path("images/" + digest + ".jpg");
+}
+
+CatalogueLocations LauncherFixture::locations() const
+{
+    return CatalogueLocations::forProgramIn(program.path());
+}

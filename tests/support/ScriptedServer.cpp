@@ -1,0 +1,90 @@
+#include "support/ScriptedServer.h"
+
+#include <QSslSocket>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+// Long enough for the client to read each piece on its own.
+constexpr std::chrono::milliseconds kPieceGap{30};
+
+} // namespace
+
+ScriptedServer::ScriptedServer(std::vector<Reply> replies) : replies_(std::move(replies))
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+ScriptedServer::ScriptedServer(std::vector<Reply> replies, QSslCertificate certificate, QSslKey key)
+    : replies_(std::move(replies)), certificate_(std::move(certificate)), key_(std::move(key))
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+ScriptedServer::~ScriptedServer() = default;
+
+std::string ScriptedServer::url(const std::string& path, const std::string& scheme) const
+{
+    return scheme + "://127.0.0.1:" + std::to_string(port()) + path;
+}
+
+void ScriptedServer::incomingConnection(qintptr descriptor)
+{
+    const int connection = connectionCount_++;
+    QTcpSocket* socket = nullptr;
+    if (certificate_.isNull()) {
+        socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+    } else {
+        auto* tls = new QSslSocket(this);
+        tls->setSocketDescriptor(descriptor);
+        tls->setLocalCertificate(certificate_);
+        tls->setPrivateKey(key_);
+        tls->startServerEncryption();
+        socket = tls;
+    }
+    serve(socket, connection);
+}
+
+void ScriptedServer::serve(QTcpSocket* socket, int connection)
+{
+    auto received = std::make_shared<std::string>();
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection, received] {
+        const QByteArray bytes = socket->readAll();
+        received->append(bytes.constData(), std::size_t(bytes.size()));
+        // A GET ends with its empty line; what follows it is the next request.
+        for (auto end = received->find("\r\n\r\n"); end != std::string::npos;
+             end = received->find("\r\n\r\n")) {
+            requests_.push_back(received->substr(0, end + 4));
+            requestConnections_.push_back(connection);
+            received->erase(0, end + 4);
+            answer(socket);
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void ScriptedServer::answer(QTcpSocket* socket)
+{
+    if (nextReply_ >= replies_.size())
+        return; // unscripted: hold the connection
+    const Reply& reply = replies_[nextReply_++];
+    sendPiece(socket, reply.pieces, 0, reply.then);
+}
+
+void ScriptedServer::sendPiece(QTcpSocket* socket, std::vector<std::string> pieces,
+                               std::size_t index, Reply::Then then)
+{
+    if (index == pieces.size()) {
+        if (then == Reply::Then::Close)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(pieces[index].data(), qint64(pieces[index].size()));
+    socket->flush();
+    QTimer::singleShot(kPieceGap, socket, [this, socket, pieces = std::move(pieces), index, then] {
+        sendPiece(socket, pieces, index + 1, then);
+    });
+}
