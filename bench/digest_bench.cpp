@@ -1,8 +1,8 @@
-// Digest throughput: MD5Update against OpenSSL's MD5 on the same buffers, in
+// Digest throughput: our Md5 against OpenSSL's MD5 on the same buffers, in
 // one run. OpenSSL computes standard MD5, not the system's variant, but the two
 // do the same work per block, so their speeds compare fairly. Both of
 // OpenSSL's interfaces are measured and the faster one is the reference.
-#include "Md5.h"
+#include "digest/Md5.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::int64_t kSizes[] = {64 * 1024, 16 * 1024 * 1024};
-constexpr const char* kOurs = "MD5Update";
+constexpr const char* kOurs = "Md5_update";
 constexpr const char* kEvp = "OpenSSL_EVP_md5";
 constexpr const char* kLegacy = "OpenSSL_MD5_Update";
 
@@ -41,11 +41,9 @@ void ours(benchmark::State& state)
 {
     const auto& bytes = buffer(state.range(0));
     for (auto _ : state) {
-        quelmor::MD5Context context;
-        quelmor::MD5Init(context);
-        quelmor::MD5Update(context, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        quelmor::MD5Digest digest;
-        quelmor::MD5Final(context, digest);
+        quelmor::Md5 context;
+        context.update(bytes.data(), bytes.size());
+        const quelmor::Md5Digest digest = context.finish();
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));

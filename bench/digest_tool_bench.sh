@@ -6,7 +6,7 @@ set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$BENCH_DIR/.." && pwd)
 source "$BENCH_DIR/lib.sh"
-tool=${1:-$root/build-bench/tools/quelmor-digest}
+tool=${1:-$root/build-bench/bin/quelmor-digest}
 runs=${RUNS:-9}
 size_mib=256
 

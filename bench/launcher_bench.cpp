@@ -1,20 +1,19 @@
 // One start of the launcher, timed by phase, on the offscreen platform:
 //   launcher_bench [--status-hidden] WORKFOLDER PROGRAMFOLDER
-// runs what the window's start-up tick runs (the Controller's construction,
-// which is the whole update, then BuildGrid on the shown main window), lets the
-// window paint, and prints one line:
+// shows the main window as the program does, lets it run its start (the
+// catalogue update, then the grid), times each phase by the window's own phase
+// signals, lets the window paint, and prints one line:
 //   update_ms=U update_cpu_ms=C grid_ms=G paint_ms=P stations=S logos=L boxes=B hwm_kb=H
 // update_cpu_ms is the process's CPU time (user and system) in the update; hwm_kb is the process's
 // peak resident memory (VmHWM) after the paint; boxes counts message boxes, which are closed at
 // once so that a failed start ends.
-#include "Controller.h"
-#include "LogoCache.h"
-#include "LogoImage.h"
-#include "MainForm.h"
+#include "catalogue/CatalogueLocations.h"
+#include "ui/LogoGrid.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusLabel.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -80,42 +79,55 @@ int run(const QString& workFolder, const std::string& programFolder, bool status
                      workFolder.toLocal8Bit().constData());
         return 2;
     }
-    SetProgramFolder(programFolder);
     BoxCloser boxes;
 
-    TForm1 form;
-    Form1 = &form;
-    form.show();
-    // The tick's work is run below, by hand, so that its phases can be timed.
-    form.Timer1->stop();
+    MainWindow window(CatalogueLocations::forProgramIn(programFolder));
     if (statusHidden)
-        form.Label1->hide();
-    QCoreApplication::processEvents();
+        window.findChild<StatusLabel*>()->hide();
 
-    const auto start = Clock::now();
-    const double cpuStart = cpuMilliseconds();
-    form.ActiveController = std::make_unique<Controller>(form.Label1);
-    const double updateCpuMs = cpuMilliseconds() - cpuStart;
-    const double updateMs = millisecondsSince(start);
+    Clock::time_point updateStart, gridStart, gridEnd;
+    double cpuStart = 0, updateCpuMs = 0;
+    QObject::connect(&window, &MainWindow::phaseChanged, [&](MainWindow::Phase phase) {
+        switch (phase) {
+        case MainWindow::Phase::Updating:
+            updateStart = Clock::now();
+            cpuStart = cpuMilliseconds();
+            break;
+        case MainWindow::Phase::LayingOut:
+            updateCpuMs = cpuMilliseconds() - cpuStart;
+            gridStart = Clock::now();
+            break;
+        case MainWindow::Phase::Ready:
+        case MainWindow::Phase::StartFailed:
+            gridEnd = Clock::now();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            break;
+        default:
+            break;
+        }
+    });
+    window.show();
+    QCoreApplication::exec();
+    if (gridStart == Clock::time_point())
+        gridStart = gridEnd; // the start failed in its update
+    const auto milliseconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
 
-    const auto gridStart = Clock::now();
-    form.ActiveController->BuildGrid(form, [&form](QObject* sender) { form.StationClick(sender); });
-    const double gridMs = millisecondsSince(gridStart);
-
-    // The first paint after the tick: only logos in the client area are decoded.
+    // The first paint after the start: only logos in the client area are decoded.
     const auto paintStart = Clock::now();
     QCoreApplication::processEvents();
-    form.repaint();
+    window.repaint();
     QCoreApplication::processEvents();
     const double paintMs = millisecondsSince(paintStart);
 
     std::printf("update_ms=%.3f update_cpu_ms=%.3f grid_ms=%.3f paint_ms=%.3f stations=%zu "
                 "logos=%lld boxes=%d "
                 "hwm_kb=%ld\n",
-                updateMs, updateCpuMs, gridMs, paintMs, form.ActiveController->Stations().size(),
-                static_cast<long long>(form.findChildren<TImage*>().size()), boxes.count(),
-                peakResidentKiB());
-    Form1 = nullptr;
+                milliseconds(updateStart, gridStart), updateCpuMs, milliseconds(gridStart, gridEnd),
+                paintMs, window.stations().size(),
+                static_cast<long long>(window.findChild<LogoGrid*>()->logos().size()),
+                boxes.count(), peakResidentKiB());
     return 0;
 }
 

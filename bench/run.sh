@@ -24,7 +24,7 @@ awk '$2 ~ /^(KiB|MiB)$/ && $7 ~ /^(met|MISSED)$/ {
 }' "$step_log" >>"$BENCH_TABLE"
 
 # quelmor-digest against md5sum on 256 MiB (target: time ratio <= 1.1).
-"$root/bench/digest_tool_bench.sh" "$build/tools/quelmor-digest" | tee "$step_log"
+"$root/bench/digest_tool_bench.sh" "$build/bin/quelmor-digest" | tee "$step_log"
 awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
     $1 == "time" && $2 == "ratio" {
     printf "quelmor-digest, 256 MiB|md5sum|%s s|%s s|%s|<= 1.10|%s\n", ref, ours, $3, $NF

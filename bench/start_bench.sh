@@ -17,7 +17,7 @@ BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$BENCH_DIR/../build-bench}
 runs=${RUNS:-7}
 sizes=(0 50 500 5000)
-PUBLISH=$build/tools/quelmor-publish
+PUBLISH=$build/bin/quelmor-publish
 launcher=$build/bench/launcher_bench
 source "$BENCH_DIR/lib.sh"
 

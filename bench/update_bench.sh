@@ -13,7 +13,7 @@ BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$BENCH_DIR/../build-bench}
 runs=${RUNS:-15}
 stations=500
-PUBLISH=$build/tools/quelmor-publish
+PUBLISH=$build/bin/quelmor-publish
 launcher=$build/bench/launcher_bench
 source "$BENCH_DIR/lib.sh"
 

@@ -51,7 +51,7 @@ awk -F'\t' -v OFS='\t' -v base="$base" -v logos="$root/demo/" '
         if ($3 !~ /^\//) $3 = logos $3
         print
     }' demo/stations.txt >"$demo/stations.txt"
-build/tools/quelmor-publish "$demo/stations.txt" "$site" --base-url "$base" \
+build/bin/quelmor-publish "$demo/stations.txt" "$site" --base-url "$base" \
     --columns 2 --caption "Quelmor demo"
 cp "$site/distribute.url" "$work/distribute.url"
 
@@ -59,5 +59,5 @@ echo "run: the demo catalogue is served at $base (requests: $demo/server.log)"
 echo "run: starting the launcher in $work; a click on a logo plays the station's stream"
 cd "$work"
 status=0
-"$root/build/app/quelmor" || status=$?
+"$root/build/bin/quelmor" || status=$?
 exit "$status"

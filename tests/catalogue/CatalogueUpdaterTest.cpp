@@ -36,7 +36,7 @@ protected:
     {
         const CatalogueLocations where = locations();
         CatalogueUpdater updater(readDistributionSettings(where.settingsFile), where.controlFile,
-                                 cache());
+                                 logoCache());
         Update run;
         QObject::connect(&updater, &CatalogueUpdater::statusChanged,
                          [&run](const std::string& text) { run.statuses.push_back(text); });

@@ -70,7 +70,7 @@ void FaultTest::start()
 void FaultTest::updateAgain()
 {
     const CatalogueLocations where = locations();
-    CatalogueUpdater(readDistributionSettings(where.settingsFile), where.controlFile, cache())
+    CatalogueUpdater(readDistributionSettings(where.settingsFile), where.controlFile, logoCache())
         .run();
 }
 

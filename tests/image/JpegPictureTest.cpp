@@ -25,7 +25,7 @@ std::string messageOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Exception& e) {
+    } catch (const Error& e) {
         return e.message();
     } catch (...) {
         return "(not one of ours)";

@@ -62,7 +62,7 @@ protected:
     // The launcher's files in this test's folders: distribute.url and
     // quelmor.ctl in the working folder, the logos in the program folder.
     quelmor::CatalogueLocations locations() const;
-    quelmor::LogoCache cache() const { return quelmor::LogoCache(locations().logoFolder); }
+    quelmor::LogoCache logoCache() const { return quelmor::LogoCache(locations().logoFolder); }
 
     TempDir work;
     TempDir program;

@@ -2,6 +2,7 @@
 // launcher's own readers.
 #include "catalogue/ControlFile.h"
 #include "support/JpegSamples.h"
+#include "digest/FileCheck.h"
 #include "digest/Md5.h"
 #include "core/Lines.h"
 #include "support/TempDir.h"
@@ -132,7 +133,7 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
 
     EXPECT_EQ(out("quelmor.dig"), digestTextOf(control) + "\r\n");
     EXPECT_TRUE(
-        CheckFileDigest(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32), nullptr));
+        readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32)));
     EXPECT_EQ(snapshot(dir.path("out")), (std::map<std::string, std::string>{
                                              {"images", "<folder>"},
                                              {"images/" + digestTextOf(red) + ".jpg", red},

@@ -121,7 +121,9 @@ TEST_F(LogoGridTest, LogosBelowTheClientAreaAreReachedByScrolling)
     const auto* grid = window.findChild<LogoGrid*>();
     EXPECT_GE(grid->height(), 203 + 64);
     EXPECT_LT(viewport().height(), grid->height());
-    EXPECT_TRUE(window.findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    // The scroll area takes in the grid's new size at its next layout.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.findChild<QScrollArea*>()->verticalScrollBar()->isVisible(); }));
 }
 
 TEST_F(LogoGridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
