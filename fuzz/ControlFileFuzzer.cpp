@@ -2,14 +2,16 @@
 // digest check, its lines, the fields of each field line and the entries.
 // Every entry must come from a pair of lines whose field line has two fields
 // or more, in file order; fields must split as the field rules say.
-#include "ControlFile.h"
-#include "Fields.h"
-#include "Md5.h"
 #include "Require.h"
 #include "ScratchFolder.h"
-#include "StringList.h"
+#include "catalogue/ControlFile.h"
+#include "core/Fields.h"
+#include "core/Lines.h"
+#include "digest/FileCheck.h"
+#include "digest/Md5.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,17 +73,18 @@ std::vector<std::string> checkedFields(std::string_view line)
     return fields;
 }
 
-void checkEntries(const StringList& lines)
+void checkEntries(std::string_view text)
 {
-    const auto entries = ReadControlEntries(lines);
+    const auto lines = splitLines(text);
+    const auto entries = readControlFile(text);
     std::size_t next = 0;
-    for (int i = 0; i + 1 < lines.count(); i += 2) {
-        const auto fields = checkedFields(lines.at(i + 1));
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const auto fields = checkedFields(lines[i + 1]);
         if (fields.size() < 2)
             continue;
         require(next < entries.size(), "an entry for every pair with two fields");
         const auto& entry = entries[next++];
-        require(entry.name == lines.at(i), "the entry's name is its first line");
+        require(entry.name == lines[i], "the entry's name is its first line");
         require(entry.logoDigest == fields[0], "the logo digest is the first field");
         require(entry.streamUrl == fields[1], "the stream URL is the second field");
     }
@@ -103,14 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkedFields(input);
 
     quelmor::fuzz::writeFile("quelmor.ctl", input);
-    StringList lines;
-    require(CheckFileDigest("quelmor.ctl", MD5Exec(input), &lines),
-            "the control file matches its own digest text");
-    StringList expected;
-    expected.setText(input);
-    require(std::vector<std::string>(lines.begin(), lines.end()) ==
-                std::vector<std::string>(expected.begin(), expected.end()),
-            "the checked file's lines are the lines of its text");
-    checkEntries(lines);
+    const std::optional<std::string> checked = readVerifiedFile("quelmor.ctl", digestTextOf(input));
+    require(checked.has_value(), "the control file matches its own digest text");
+    require(*checked == input, "the checked file's contents are its bytes, NULs and all");
+    checkEntries(*checked);
     return 0;
 }

@@ -2,21 +2,22 @@
 // handling: the connection's reads, the answer reader, the response parser
 // and the document events, with the bytes arriving in pieces the input
 // chooses; then, for an answer that relocates, the next request as the
-// transfer builds it from the Location. Failures may only be EHttpException;
-// the document events keep their order; a body without chunked framing is
+// transfer builds it from the Location. Failures may only be HttpError; the
+// sink's calls keep their order; a body without chunked framing is
 // bytes of the answer as sent; and no Location can break the next request's framing.
-#include "AnswerHeader.h"
-#include "AnswerReader.h"
-#include "DocumentEvents.h"
-#include "Exceptions.h"
-#include "HttpCli.h"
-#include "HttpConnection.h"
-#include "HttpRequest.h"
 #include "PiecewiseServer.h"
 #include "Require.h"
-#include "TransferWait.h"
-#include "UrlParts.h"
-#include "UrlResolve.h"
+#include "core/Error.h"
+#include "net/AnswerHeader.h"
+#include "net/AnswerReader.h"
+#include "net/DocumentEvents.h"
+#include "net/DocumentSink.h"
+#include "net/HttpConnection.h"
+#include "net/HttpError.h"
+#include "net/HttpRequest.h"
+#include "net/TransferWait.h"
+#include "net/UrlParts.h"
+#include "net/UrlResolve.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -35,57 +36,52 @@ enum class Raise
 {
     None,
     AtBegin,
-    AtData,
+    AtWrite,
     AtEnd
 };
 
-// What the document events did, checked as they come.
-class DocumentLog
+// A sink that checks the calls it gets as they come, and raises at the call
+// the input picks.
+class DocumentLog : public DocumentSink
 {
 public:
     explicit DocumentLog(Raise raise) : raise_(raise) {}
-
-    DocumentHandlers handlers()
-    {
-        return {
-            [this](THttpCli&) { begin(); },
-            [this](THttpCli&, const char* data, std::int32_t count) { this->data(data, count); },
-            [this](THttpCli&) { end(); }};
-    }
 
     const std::string& body() const { return body_; }
     bool begun() const { return begins_ > 0; }
     bool ended() const { return ends_ > 0; }
     bool beginRaised() const { return raised_ == Raise::AtBegin; }
+    bool raised() const { return raised_ != Raise::None; }
 
-private:
-    void begin()
+    void begin() override
     {
-        require(begins_ == 0 && ends_ == 0 && body_.empty(), "one begin, before any data");
+        require(begins_ == 0 && ends_ == 0 && body_.empty(), "one begin, before any write");
         ++begins_;
         raiseIf(Raise::AtBegin);
     }
-    void data(const char* data, std::int32_t count)
+    void write(std::string_view bytes) override
     {
-        require(begins_ == 1 && ends_ == 0, "data only between begin and end");
-        require(raised_ == Raise::None, "no data after a handler raised");
-        require(data != nullptr && count > 0, "a data event carries bytes");
-        body_.append(data, std::size_t(count));
-        raiseIf(Raise::AtData);
+        require(begins_ == 1 && ends_ == 0, "writes only between begin and end");
+        require(raised_ == Raise::None, "no write after the sink raised");
+        require(!bytes.empty(), "a write carries bytes");
+        body_.append(bytes);
+        raiseIf(Raise::AtWrite);
     }
-    void end()
+    void end() override
     {
         require(begins_ == 1 && ends_ == 0, "one end, after the begin");
         require(raised_ != Raise::AtBegin, "no end after a failed begin");
         ++ends_;
         raiseIf(Raise::AtEnd);
     }
+
+private:
     void raiseIf(Raise at)
     {
         if (raise_ != at)
             return;
         raised_ = at;
-        throw Exception("handler failure");
+        throw Error("sink failure");
     }
 
     Raise raise_;
@@ -125,7 +121,7 @@ std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t answerSize)
     return sizes;
 }
 
-// The addresses an answer could have come from, as Get is given them.
+// The addresses an answer could have come from, as get() is given them.
 constexpr std::string_view kBases[] = {
     "http://127.0.0.1:8080/catalogue/quelmor.md5",
     "127.0.0.1/a/b/c?query#fragment",
@@ -170,24 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view base = kBases[(data[1] >> 2) & 3];
 
     fuzz::PiecewiseServer server(answer, pieceSizes(data[0], answer.size()));
-    THttpCli client;
     DocumentLog log(raise);
-    const DocumentHandlers handlers = log.handlers();
     TransferWait wait;
     HttpConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
     connection.attach(wait);
     AnswerHeader header;
     {
-        DocumentEvents document(client, handlers, wait);
+        DocumentEvents document(log, wait);
         AnswerReader reader(connection, header, document, wait);
         try {
             reader.read();
-        } catch (const EHttpException&) {
+        } catch (const HttpError&) {
         }
         // As the transfer does, on success and on failure alike.
         document.end();
         require(log.ended() == (log.begun() && !log.beginRaised()),
                 "a document that began ends, unless its begin failed");
+        require(document.sinkFailed() == log.raised(),
+                "the document counts as failed exactly when the sink raised");
     }
     if (!mentionsChunked(answer))
         require(answer.find(log.body()) != std::string::npos,

@@ -6,9 +6,9 @@
 namespace quelmor::fuzz {
 
 // Makes a private temporary folder the working directory, once per process,
-// so that the parts that read fixed names (./distribute.url) and the targets
-// that hand over their input as a file never meet another run's files. The
-// folder goes with everything in it when the process exits normally.
+// so that the targets that hand over their input as a file never meet another
+// run's files. The folder goes with everything in it when the process exits
+// normally.
 void enterScratchFolder();
 
 // Replaces the file at the path with exactly these bytes; a harness that

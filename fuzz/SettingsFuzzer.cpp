@@ -1,20 +1,22 @@
 // The line splitter and the settings reader on arbitrary contents of
 // distribute.url. The reader must see exactly the lines the splitter makes of
 // the file, cut text settings at 255 characters, read a number as strtoll
-// does in the C locale (keeping the old value when there is none or it does
+// does in the C locale (keeping the default when there is none or it does
 // not fit in 32 bits), and fail at the first missing line with its index.
-#include "DistributionSettings.h"
-#include "Exceptions.h"
 #include "Require.h"
 #include "ScratchFolder.h"
-#include "StringList.h"
+#include "catalogue/DistributionSettings.h"
+#include "core/Error.h"
+#include "core/Lines.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace quelmor;
 using quelmor::fuzz::require;
@@ -39,12 +41,12 @@ std::string withLfBreaks(std::string_view text)
     return out;
 }
 
-void checkLines(std::string_view input, const StringList& lines)
+void checkLines(std::string_view input, const std::vector<std::string>& lines)
 {
     const std::string_view text = input.substr(0, input.find('\0'));
     std::string joined;
-    for (int i = 0; i < lines.count(); ++i) {
-        const std::string& line = lines.at(i);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
                 "a line holds a line break or a NUL");
         if (i > 0)
@@ -56,7 +58,7 @@ void checkLines(std::string_view input, const StringList& lines)
     require(joined == withLfBreaks(text), "the lines join back into the text");
 }
 
-std::int32_t expectedNumber(const std::string& line, std::int32_t old)
+std::int32_t expectedNumber(const std::string& line, std::int32_t byDefault)
 {
     errno = 0;
     char* end = nullptr;
@@ -64,24 +66,22 @@ std::int32_t expectedNumber(const std::string& line, std::int32_t old)
     if (end == line.c_str() || errno == ERANGE ||
         value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max())
-        return old;
+        return byDefault;
     return static_cast<std::int32_t>(value);
 }
 
-void checkSettings(const StringList& lines)
+void checkSettings(const std::vector<std::string>& lines, const DistributionSettings& settings)
 {
-    const auto text = [&lines](int index) {
-        return index < lines.count() ? lines.at(index).substr(0, 255) : std::string();
-    };
-    const auto number = [&lines](int index, std::int32_t old) {
-        return index < lines.count() ? expectedNumber(lines.at(index), old) : old;
-    };
-    require(ControlFileUrl == text(0), "ControlFileUrl is line 1, cut at 255");
-    require(DigestUrl == text(1), "DigestUrl is line 2, cut at 255");
-    require(LogoBaseUrl == text(2), "LogoBaseUrl is line 3, cut at 255");
-    require(GridColumns == number(3, 1), "GridColumns is the number on line 4");
-    require(GridRows == number(4, 3), "GridRows is the number on line 5");
-    require(WindowCaption == text(5), "WindowCaption is line 6, cut at 255");
+    const auto text = [&lines](std::size_t index) { return lines[index].substr(0, 255); };
+    const DistributionSettings defaults;
+    require(settings.controlFileUrl == text(0), "controlFileUrl is line 1, cut at 255");
+    require(settings.digestUrl == text(1), "digestUrl is line 2, cut at 255");
+    require(settings.logoBaseUrl == text(2), "logoBaseUrl is line 3, cut at 255");
+    require(settings.gridColumns == expectedNumber(lines[3], defaults.gridColumns),
+            "gridColumns is the number on line 4");
+    require(settings.gridRows == expectedNumber(lines[4], defaults.gridRows),
+            "gridRows is the number on line 5");
+    require(settings.windowCaption == text(5), "windowCaption is line 6, cut at 255");
 }
 
 } // namespace
@@ -95,22 +95,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    StringList lines;
-    lines.setText(input);
+    const std::vector<std::string> lines = splitLines(input);
     checkLines(input, lines);
 
     quelmor::fuzz::writeFile("distribute.url", input);
-    ResetDistributionSettings();
+    std::optional<DistributionSettings> settings;
     std::string failure;
     try {
-        ReadDistributionSettings();
-    } catch (const EStringListError& e) {
+        settings = readDistributionSettings("distribute.url");
+    } catch (const ListIndexError& e) {
         failure = e.message();
     }
     const std::string expectedFailure =
-        lines.count() < 6 ? "List index out of bounds (" + std::to_string(lines.count()) + ")"
-                          : std::string();
+        lines.size() < 6 ? "List index out of bounds (" + std::to_string(lines.size()) + ")"
+                         : std::string();
     require(failure == expectedFailure, "reading fails exactly at the first missing line");
-    checkSettings(lines);
+    if (settings)
+        checkSettings(lines, *settings);
     return 0;
 }
