@@ -9,7 +9,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # nginx serves the catalogues of the update and start benchmarks.
 "$root/scripts/setup.sh" nginx curl
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELMOR_BUILD_TESTS=OFF >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null)
 ninja -C "$build" -j2 digest_bench quelmor-digest quelmor-publish bench_logos launcher_bench
 
 BENCH_TABLE=$(mktemp)

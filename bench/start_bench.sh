@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts with everything current: the local control file matches the digest
 # text and every logo is in the cache, so the one transfer is the digest text.
-# launcher_bench times the update and BuildGrid for 50, 500 and 5,000
+# launcher_bench times the update and the grid's layout for 50, 500 and 5,000
 # stations and for an empty catalogue (a control file without stations), all
 # served by nginx on 127.0.0.1 and run in turn, one process per start:
 #  - start: what each station adds to the time until the grid is built
@@ -86,7 +86,7 @@ for n in "${sizes[@]}"; do
         "$(printf '%.3f ms/station' "$per")" "< 0.2 ms/station" "$met"
 done
 printf '  (update: settings, digest text, control-file check and the stations with their\n'
-printf '  status texts; grid: BuildGrid, each logo'\''s digest check and header; paint: the\n'
+printf '  status texts; grid: the layout, each logo'\''s digest check and header; paint: the\n'
 printf '  first paint afterwards, not part of the start)\n'
 
 big=${sizes[-1]}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole catalogue update against curl: a catalogue of 500 stations, none of
 # whose logos is present, served by nginx on 127.0.0.1. The launcher's update
-# (launcher_bench, Controller construction: digest, control file, 500 logos)
+# (launcher_bench, the window's update: digest, control file, 500 logos)
 # and one curl process fetching the same 502 URLs one after another with
 # HTTP/1.0, each writing every file into a fresh folder, timed alternately:
 # the medians and their ratio (target: at most 1.15). A third contender, the
@@ -91,7 +91,7 @@ awk -v ow="$ow" -v oc="$oc" -v tw="$tw" -v tc="$tc" -v runs="$runs" -v urls="$ur
     printf "\nCatalogue update, %d URLs from nginx on 127.0.0.1 (digest, control file, %d logos), median of %d runs each\n", urls, urls - 2, runs
     printf "  %-28s %10s %10s %12s\n", "", "wall ms", "CPU ms", "connections"
     printf "  %-28s %10.1f %10.1f %12d\n", "curl -0, one process", tw, tc, tconn
-    printf "  %-28s %10.1f %10.1f %12d\n", "Controller update", ow, oc, oconn
+    printf "  %-28s %10.1f %10.1f %12d\n", "launcher update", ow, oc, oconn
     printf "  %-28s %10.3f %10.3f   target <= 1.15 (wall): %s\n", "time ratio", ow / tw, oc / tc,
         (ow / tw <= 1.15) ? "met" : "MISSED"
     printf "  %-28s %10.1f %10.1f   ratio %.3f (diagnostic: the status texts set but not painted)\n",
@@ -99,7 +99,7 @@ awk -v ow="$ow" -v oc="$oc" -v tw="$tw" -v tc="$tc" -v runs="$runs" -v urls="$ur
     printf "  Both send HTTP/1.0 GETs without Connection: keep-alive, so nginx answers each with\n"
     printf "  Connection: close: one connection per URL on both sides (counted in its access log).\n"
     printf "  Both write every file into a fresh folder on the same disk; curl'\''s time is its whole\n"
-    printf "  process, ours the Controller'\''s construction (with its status paints and digest checks).\n"
+    printf "  process, ours the window'\''s update phase (with its status paints and digest checks).\n"
 }'
 table_row "Catalogue update ($urls URLs)" "curl -0" "$(printf '%.1f ms' "$tw")" \
     "$(printf '%.1f ms' "$ow")" "$(awk -v a="$ow" -v b="$tw" 'BEGIN { printf "%.2f", a / b }')" \

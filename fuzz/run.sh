@@ -22,8 +22,8 @@ fi
 # Logs and crashing inputs of this run; removed again when every target passes.
 run=$build/fuzz-runs/$(date +%Y%m%d-%H%M%S)-$$
 mkdir -p "$run"
-if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUELMOR_FUZZ=ON -DQUELMOR_BUILD_TESTS=OFF -DQUELMOR_BUILD_BENCH=OFF &&
+# Warnings are errors when the caller asks (scripts/test.sh does in CI).
+if ! { (cd "$root" && cmake --preset fuzz -DQUELMOR_WERROR="${QUELMOR_WERROR:-OFF}") &&
        cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; } >"$run/build.log" 2>&1; then
     tail -n 40 "$run/build.log"
     echo "fuzz: the build failed; the whole log is $run/build.log"

@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   libssl-dev              # reference digest for the benchmarks only
   clang                   # sanitizer and fuzz builds
+  clang-format            # the formatting check of the tests
 )
 packages+=("$@")
 

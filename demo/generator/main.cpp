@@ -1,9 +1,9 @@
 // quelmor-demo-art: draws the demo catalogue's logos, named by the stations
 // file, and the launcher's icon. Its pictures are kept in the repository; it
 // runs only when they are to change.
+#include "core/Files.h"
 #include "demo/generator/IconArt.h"
 #include "demo/generator/LogoArt.h"
-#include "core/Files.h"
 #include "tools/publish/StationsFile.h"
 
 #include <QDir>

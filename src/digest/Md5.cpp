@@ -155,9 +155,7 @@ void transform(std::uint32_t state[4], const std::uint8_t* block)
 
 } // namespace
 
-Md5::Md5()
-    : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, buffer_{}
-{}
+Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, buffer_{} {}
 
 void Md5::update(const void* data, std::size_t size)
 {

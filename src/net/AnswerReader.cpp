@@ -1,9 +1,9 @@
 #include "net/AnswerReader.h"
 
 #include "net/DocumentEvents.h"
-#include "net/HttpError.h"
 #include "net/HttpAnswerRules.h"
 #include "net/HttpConnection.h"
+#include "net/HttpError.h"
 #include "net/HttpResponseParser.h"
 #include "net/TransferWait.h"
 

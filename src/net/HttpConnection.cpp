@@ -1,7 +1,7 @@
 #include "net/HttpConnection.h"
 
-#include "net/HttpError.h"
 #include "net/HostLookup.h"
+#include "net/HttpError.h"
 #include "net/TcpConnect.h"
 #include "net/TransferWait.h"
 #include "net/UrlParts.h"

@@ -65,7 +65,8 @@ qintptr connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port, Tra
     for (const QHostAddress& address : addresses) {
         sockaddr_storage target;
         const socklen_t length = toSockaddr(address, port, target);
-        FileDescriptor fd(::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        FileDescriptor fd(
+            ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (fd.get() < 0) {
             error = errno;
             continue;
@@ -79,7 +80,7 @@ qintptr connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port, Tra
             return fd.release();
     }
     throw HttpError("connect failed: error #" + std::to_string(error) + " (" +
-                         std::strerror(error) + ")");
+                    std::strerror(error) + ")");
 }
 
 } // namespace quelmor

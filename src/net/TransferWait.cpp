@@ -1,7 +1,7 @@
 #include "net/TransferWait.h"
 
-#include "net/HttpError.h"
 #include "core/Termination.h"
+#include "net/HttpError.h"
 
 #include <QEventLoop>
 

@@ -35,8 +35,8 @@ public:
     // client area of the grid's columns and rows. Raises the OpenError of a logo
     // file another program holds and the JpegError of a logo that is no JPEG,
     // leaving the logos placed before it.
-    void build(const std::vector<Station>& stations, const LogoCache& cache,
-               std::int32_t columns, std::int32_t rows);
+    void build(const std::vector<Station>& stations, const LogoCache& cache, std::int32_t columns,
+               std::int32_t rows);
 
     QList<LogoWidget*> logos() const;
 

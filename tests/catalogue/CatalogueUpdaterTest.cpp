@@ -70,10 +70,9 @@ TEST_F(CatalogueUpdaterTest, FirstStartFetchesDigestControlFileAndLogos)
     EXPECT_TRUE(run.result.verified);
     EXPECT_EQ(run.result.stations, (std::vector<Station>{{"Alpha", alpha, "http://a/stream"},
                                                          {"Beta", beta, "http://b/stream"}}));
-    EXPECT_EQ(run.statuses,
-              (std::vector<std::string>{"Checking for updates", "Fetching updates",
-                                        "Processing Alpha", "Fetching Alpha", "Processing Beta",
-                                        "Fetching Beta"}));
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates",
+                                                      "Processing Alpha", "Fetching Alpha",
+                                                      "Processing Beta", "Fetching Beta"}));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(terminateRequested());
 }
@@ -141,8 +140,7 @@ TEST_F(CatalogueUpdaterTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
 
     EXPECT_FALSE(run.result.verified);
     EXPECT_TRUE(run.result.stations.empty());
-    EXPECT_EQ(run.statuses,
-              (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
     // The update itself neither shows a message nor ends the program.
     EXPECT_TRUE(boxes.shown().empty());
@@ -153,8 +151,7 @@ TEST_F(CatalogueUpdaterTest, NoSettingsFileMeansTwoFailedTransfers)
 {
     const Update run = update();
     EXPECT_FALSE(run.result.verified);
-    EXPECT_EQ(run.statuses,
-              (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
     EXPECT_FALSE(std::filesystem::exists(work.path("quelmor.ctl")));
 }
 

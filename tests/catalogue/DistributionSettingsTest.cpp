@@ -81,9 +81,8 @@ TEST_F(DistributionSettingsTest, NoFileGivesTheDefaults)
 
 TEST_F(DistributionSettingsTest, FewerThanSixLinesRaiseWithTheIndexOfTheFirstMissing)
 {
-    for (const auto& [text, missing] : {std::pair<std::string, int>{"a\nb\nc\n7\n8\n", 5},
-                                        {"a\nb\nc\n", 3},
-                                        {"", 0}}) {
+    for (const auto& [text, missing] :
+         {std::pair<std::string, int>{"a\nb\nc\n7\n8\n", 5}, {"a\nb\nc\n", 3}, {"", 0}}) {
         try {
             read(text);
             FAIL() << "no error for [" << text << "]";

@@ -46,8 +46,8 @@ TEST(ReadVerifiedFile, ComparesTheTextExactly)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     EXPECT_TRUE(readVerifiedFile(path, right));
-    for (const std::string& wrong : {upper, right + "\r\n", " " + right, right.substr(0, 31),
-                                     std::string()})
+    for (const std::string& wrong :
+         {upper, right + "\r\n", " " + right, right.substr(0, 31), std::string()})
         EXPECT_FALSE(readVerifiedFile(path, wrong)) << wrong;
 }
 

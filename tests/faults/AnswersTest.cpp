@@ -1,10 +1,10 @@
 // Answers no well-behaved server gives, for the control file and for a logo:
 // cut off, with broken chunk sizes, with a header block of 1 MiB, and with far
 // more body than declared.
+#include "core/Termination.h"
+#include "digest/Md5.h"
 #include "faults/BrokenAnswers.h"
 #include "faults/Fixture.h"
-#include "digest/Md5.h"
-#include "core/Termination.h"
 
 #include <QMessageBox>
 #include <filesystem>

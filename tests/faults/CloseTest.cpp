@@ -1,8 +1,8 @@
 // A server that never answers, and the user closes the window meanwhile.
+#include "core/Termination.h"
+#include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "ui/MainWindow.h"
-#include "digest/Md5.h"
-#include "core/Termination.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -91,8 +91,7 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     EXPECT_EQ(window->phase(), MainWindow::Phase::Ready);
     const bool loaded = silence.where != Silent::Digest;
     EXPECT_EQ(stations().size(), loaded ? 3u : 0u);
-    EXPECT_EQ(shownStations(),
-              loaded ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+    EXPECT_EQ(shownStations(), loaded ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
     EXPECT_EQ(workFolder(), workBefore);
     EXPECT_EQ(cache(), cacheBefore);
 }

@@ -1,9 +1,9 @@
 // A disk that fills: a limit on the size of the files this process writes
 // makes the writes of the control file and of logos fall short.
+#include "core/Termination.h"
+#include "digest/Md5.h"
 #include "faults/FileSizeLimit.h"
 #include "faults/Fixture.h"
-#include "digest/Md5.h"
-#include "core/Termination.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
 // Files in the way: an `images` folder that cannot be made or written as
 // expected, and a control file another process holds.
+#include "core/Termination.h"
+#include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "faults/LockHolder.h"
 #include "ui/MainWindow.h"
-#include "digest/Md5.h"
-#include "core/Termination.h"
 
 #include <QMessageBox>
 #include <QTimer>

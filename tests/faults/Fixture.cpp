@@ -82,8 +82,9 @@ std::vector<std::size_t> FaultTest::shownStations() const
     for (const LogoWidget* logo : window->findChild<LogoGrid*>()->logos()) {
         const auto index = std::size_t(logo->y() - LogoGrid::kMargin) / LogoGrid::kCellHeight;
         EXPECT_LT(index, stations().size());
-        if (index < stations().size())
+        if (index < stations().size()) {
             EXPECT_EQ(stations()[index], logo->station());
+        }
         shown.push_back(index);
     }
     std::sort(shown.begin(), shown.end());

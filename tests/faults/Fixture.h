@@ -3,8 +3,8 @@
 #include "catalogue/Station.h"
 #include "faults/Folder.h"
 #include "faults/Watchdog.h"
-#include "ui/MainWindow.h"
 #include "support/LauncherFixture.h"
+#include "ui/MainWindow.h"
 
 #include <memory>
 #include <string>

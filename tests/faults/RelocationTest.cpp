@@ -1,8 +1,8 @@
 // A server that relocates every request onward, for ever.
+#include "core/Termination.h"
+#include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "net/HttpClient.h"
-#include "digest/Md5.h"
-#include "core/Termination.h"
 
 #include <filesystem>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-using quelmor::Termination;
 using quelmor::HttpClient;
+using quelmor::Termination;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/Termination.h"
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
 #include "net/HttpError.h"
 #include "support/ScriptedServer.h"
-#include "core/Termination.h"
 
 #include <QTimer>
 #include <chrono>

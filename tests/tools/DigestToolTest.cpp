@@ -167,12 +167,12 @@ TEST_F(DigestToolTest, CheckGivesAVerdictForEveryListedFile)
     dir.write("abc", "abc");
     dir.write("with space", binary);
     dir.write("large", large);
-    dir.write("list.md5", line("abc", "abc") +                        // OK
+    dir.write("list.md5", line("abc", "abc") +                             // OK
                               digestTextOf("other") + "  with space\r\n" + // FAILED, CR LF
                               upper(digestTextOf("abc")) + "  abc\n" +     // FAILED: case counts
-                              line("", "missing") +                   // FAILED open or read
-                              "not a digest line\n" +                 // line 5: malformed
-                              digestTextOf(large) + " *large\r\n");        // OK, md5sum's binary mark
+                              line("", "missing") +                        // FAILED open or read
+                              "not a digest line\n" +                      // line 5: malformed
+                              digestTextOf(large) + " *large\r\n"); // OK, md5sum's binary mark
 
     const auto result = run({"-c", "list.md5"});
 

@@ -1,10 +1,10 @@
 // quelmor-publish run as a publisher runs it, its output read back with the
 // launcher's own readers.
 #include "catalogue/ControlFile.h"
-#include "support/JpegSamples.h"
+#include "core/Lines.h"
 #include "digest/FileCheck.h"
 #include "digest/Md5.h"
-#include "core/Lines.h"
+#include "support/JpegSamples.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -132,8 +132,7 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
     EXPECT_TRUE(control.ends_with("\r\n"));
 
     EXPECT_EQ(out("quelmor.dig"), digestTextOf(control) + "\r\n");
-    EXPECT_TRUE(
-        readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32)));
+    EXPECT_TRUE(readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32)));
     EXPECT_EQ(snapshot(dir.path("out")), (std::map<std::string, std::string>{
                                              {"images", "<folder>"},
                                              {"images/" + digestTextOf(red) + ".jpg", red},
@@ -264,7 +263,7 @@ TEST_F(PublishToolTest, RepublishingKeepsOlderLogosAndLeavesUnchangedOnesAlone)
     EXPECT_EQ(second.st_ino, first.st_ino) << "a logo already in place is not written again";
     const std::string control = out("quelmor.ctl");
     EXPECT_EQ(readBack(control), (std::vector<Station>{{"Alpha", digestTextOf(blue), "http://a"},
-                                                            {"Beta", digestTextOf(red), "http://b"}}));
+                                                       {"Beta", digestTextOf(red), "http://b"}}));
     EXPECT_EQ(out("quelmor.dig"), digestTextOf(control) + "\r\n");
 
     // Alpha's logo changes again: its blue one stays for launchers that hold it.

@@ -57,8 +57,8 @@ void paintBackground(QWidget& window)
 // A logo in the window's first cell, as the grid lays it out.
 LogoWidget* addLogo(QWidget& window, const std::string& jpeg)
 {
-    auto* logo = new LogoWidget({"Station", "digest", "http://radio.example/"}, JpegPicture(jpeg),
-                                &window);
+    auto* logo =
+        new LogoWidget({"Station", "digest", "http://radio.example/"}, JpegPicture(jpeg), &window);
     logo->setGeometry(logoAt.x(), logoAt.y(), 192, 64);
     return logo;
 }
@@ -219,7 +219,8 @@ TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
         }
         QCoreApplication::processEvents();
         QObject::disconnect(connection);
-        EXPECT_EQ(clicked, std::vector<std::string>(std::size_t(c.clicks), "http://radio.example/"));
+        EXPECT_EQ(clicked,
+                  std::vector<std::string>(std::size_t(c.clicks), "http://radio.example/"));
     }
 }
 

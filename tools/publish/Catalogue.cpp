@@ -1,11 +1,11 @@
 #include "tools/publish/Catalogue.h"
 
+#include "core/Files.h"
 #include "tools/publish/ControlFileText.h"
 #include "tools/publish/DistributeUrlText.h"
 #include "tools/publish/LogoFile.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/PublishOptions.h"
-#include "core/Files.h"
 #include "tools/publish/StationsFile.h"
 
 #include <algorithm>

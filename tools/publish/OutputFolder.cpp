@@ -1,9 +1,9 @@
 #include "tools/publish/OutputFolder.h"
 
+#include "core/Files.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/PendingFile.h"
 #include "tools/publish/PublishErrors.h"
-#include "core/Files.h"
 
 #include <filesystem>
 #include <system_error>
