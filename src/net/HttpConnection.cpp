@@ -15,15 +15,14 @@ namespace quelmor {
 std::unique_ptr<HttpConnection> HttpConnection::open(const UrlParts& url, TransferWait& wait)
 {
     const auto addresses = lookUpHost(url.host, wait);
-    const qintptr fd = connectTcp(addresses, *url.port, wait);
+    FileDescriptor fd = connectTcp(addresses, *url.port, wait);
 
     const bool tls = url.scheme == "https";
     std::unique_ptr<QTcpSocket> socket =
         tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
-    if (!socket->setSocketDescriptor(fd)) {
-        ::close(int(fd));
+    if (!socket->setSocketDescriptor(fd.get()))
         throw HttpError("connect failed: " + socket->errorString().toStdString());
-    }
+    fd.release(); // the socket owns it now
     auto connection = std::make_unique<HttpConnection>(std::move(socket), url.origin());
     connection->attach(wait);
     if (tls)

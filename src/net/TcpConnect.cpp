@@ -59,7 +59,8 @@ int finishConnect(int fd, TransferWait& wait)
 
 } // namespace
 
-qintptr connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port, TransferWait& wait)
+FileDescriptor connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port,
+                          TransferWait& wait)
 {
     int error = EHOSTUNREACH;
     for (const QHostAddress& address : addresses) {
@@ -72,12 +73,12 @@ qintptr connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port, Tra
             continue;
         }
         if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&target), length) == 0)
-            return fd.release();
+            return fd;
         error = errno;
         if (error == EINPROGRESS)
             error = finishConnect(fd.get(), wait);
         if (error == 0)
-            return fd.release();
+            return fd;
     }
     throw HttpError("connect failed: error #" + std::to_string(error) + " (" +
                     std::strerror(error) + ")");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <cstdint>
@@ -12,6 +14,7 @@ class TransferWait;
 // blocking the event loop, and returns its descriptor for a Qt socket to take
 // over. Our own connect, because only it keeps the system's error number for
 // the failure text: HttpError "connect failed: error #N (...)".
-qintptr connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port, TransferWait& wait);
+FileDescriptor connectTcp(const QList<QHostAddress>& addresses, std::uint16_t port,
+                          TransferWait& wait);
 
 } // namespace quelmor

@@ -23,7 +23,6 @@ public:
     LogoWidget(Station station, JpegPicture picture, QWidget* parent);
 
     const Station& station() const { return station_; }
-    const JpegPicture& picture() const { return picture_; }
 
 signals:
     // The left button was pressed on the logo and released inside it. The
