@@ -17,10 +17,10 @@ export BENCH_TABLE
 step_log=$(mktemp)
 trap 'rm -f "$BENCH_TABLE" "$step_log"' EXIT
 
-# MD5Update against OpenSSL's MD5 (target: ratio >= 0.9).
+# Our digest against OpenSSL's MD5 (target: ratio >= 0.9).
 "$build/bench/digest_bench" | tee "$step_log"
 awk '$2 ~ /^(KiB|MiB)$/ && $7 ~ /^(met|MISSED)$/ {
-    printf "MD5Update, %s buffer|%s|%s MB/s|%s MB/s|%s|>= 0.90|%s\n", $1 " " $2, $3, $4, $5, $6, $7
+    printf "Md5::update, %s buffer|%s|%s MB/s|%s MB/s|%s|>= 0.90|%s\n", $1 " " $2, $3, $4, $5, $6, $7
 }' "$step_log" >>"$BENCH_TABLE"
 
 # quelmor-digest against md5sum on 256 MiB (target: time ratio <= 1.1).
