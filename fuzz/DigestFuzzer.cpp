@@ -59,17 +59,20 @@ void checkDigestText(const std::string& printed, const Md5Digest& digest)
 void checkFile(const std::string& text, const std::string& printed)
 {
     quelmor::fuzz::writeFile("text.bin", text);
-    const std::optional<std::string> read = readVerifiedFile("text.bin", printed);
+    const std::optional<std::string> read = readVerifiedFile("text.bin", printed, text.size());
     require(read.has_value(), "a file matches the digest text of its bytes");
     require(*read == text, "a matching file gives back exactly its bytes");
 
-    require(!readVerifiedFile("text.bin", digestTextOf(text + '\0')),
+    if (!text.empty())
+        require(!readVerifiedFile("text.bin", printed, text.size() - 1),
+                "a file larger than its limit is never taken");
+    require(!readVerifiedFile("text.bin", digestTextOf(text + '\0'), text.size()),
             "a file does not match the digest text of other bytes");
     std::string upper = printed;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     if (upper != printed)
-        require(!readVerifiedFile("text.bin", upper), "an uppercase digest text never matches");
+        require(!readVerifiedFile("text.bin", upper, text.size()), "an uppercase digest text never matches");
 }
 
 } // namespace

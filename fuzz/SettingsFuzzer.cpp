@@ -41,12 +41,12 @@ std::string withLfBreaks(std::string_view text)
     return out;
 }
 
-void checkLines(std::string_view input, const std::vector<std::string>& lines)
+void checkLines(std::string_view input, const std::vector<std::string_view>& lines)
 {
     const std::string_view text = input.substr(0, input.find('\0'));
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
                 "a line holds a line break or a NUL");
         if (i > 0)
@@ -58,8 +58,9 @@ void checkLines(std::string_view input, const std::vector<std::string>& lines)
     require(joined == withLfBreaks(text), "the lines join back into the text");
 }
 
-std::int32_t expectedNumber(const std::string& line, std::int32_t byDefault)
+std::int32_t expectedNumber(std::string_view lineView, std::int32_t byDefault)
 {
+    const std::string line(lineView); // strtoll reads up to a NUL
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(line.c_str(), &end, 10);
@@ -70,9 +71,9 @@ std::int32_t expectedNumber(const std::string& line, std::int32_t byDefault)
     return static_cast<std::int32_t>(value);
 }
 
-void checkSettings(const std::vector<std::string>& lines, const DistributionSettings& settings)
+void checkSettings(const std::vector<std::string_view>& lines, const DistributionSettings& settings)
 {
-    const auto text = [&lines](std::size_t index) { return lines[index].substr(0, 255); };
+    const auto text = [&lines](std::size_t index) { return std::string(lines[index].substr(0, 255)); };
     const DistributionSettings defaults;
     require(settings.controlFileUrl == text(0), "controlFileUrl is line 1, cut at 255");
     require(settings.digestUrl == text(1), "digestUrl is line 2, cut at 255");
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = splitLines(input);
+    const std::vector<std::string_view> lines = splitLines(input);
     checkLines(input, lines);
 
     quelmor::fuzz::writeFile("distribute.url", input);

@@ -1,9 +1,8 @@
 #include "catalogue/CatalogueUpdater.h"
 
 #include "catalogue/ControlFile.h"
-#include "catalogue/LogoReceiver.h"
+#include "catalogue/VerifiedDownload.h"
 #include "digest/FileCheck.h"
-#include "net/FileSink.h"
 #include "net/HttpError.h"
 #include "net/MemorySink.h"
 
@@ -28,7 +27,7 @@ UpdateResult CatalogueUpdater::run()
     const std::string expected = fetchExpectedDigest();
     auto stations = loadVerifiedStations(expected);
     if (!stations) {
-        fetchControlFile();
+        fetchControlFile(expected);
         stations = loadVerifiedStations(expected);
     }
     if (!stations)
@@ -53,17 +52,22 @@ std::string CatalogueUpdater::fetchExpectedDigest()
     return answer.bytes().size() == kDigestTextLength ? answer.bytes() : kMatchesNothing;
 }
 
-void CatalogueUpdater::fetchControlFile()
+void CatalogueUpdater::fetchControlFile(const std::string& expectedDigest)
 {
     emit statusChanged("Fetching updates");
-    FileSink file(controlFile_);
+    // Only the control file the digest text names replaces the stored one: an
+    // error page or a broken transfer must not take the place of a good file.
+    // The digest text alone decides: bytes that match it are the whole file,
+    // however the transfer ended.
+    VerifiedDownload file(controlFile_, kMaxControlFileSize);
     fetch(settings_.controlFileUrl, file);
+    file.place(true, expectedDigest, VerifiedDownload::Placement::Replace);
 }
 
 std::optional<std::vector<Station>>
 CatalogueUpdater::loadVerifiedStations(const std::string& expectedDigest)
 {
-    const auto text = readVerifiedFile(controlFile_, expectedDigest);
+    const auto text = readVerifiedFile(controlFile_, expectedDigest, kMaxControlFileSize);
     if (!text)
         return std::nullopt;
     return loadStations(*text);
@@ -87,9 +91,9 @@ void CatalogueUpdater::fetchLogo(const Station& station)
     // created and the logo is fetched at the next start.
     if (!logoFolderMade_)
         logoFolderMade_ = cache_.makeFolder();
-    LogoReceiver receiver(*cache_.pathFor(station.logoDigest));
-    const bool transferred = fetch(logoUrl(settings_.logoBaseUrl, station.logoDigest), receiver);
-    receiver.store(transferred, station.logoDigest);
+    VerifiedDownload logo(*cache_.pathFor(station.logoDigest), LogoCache::kMaxLogoSize);
+    logo.place(fetch(logoUrl(settings_.logoBaseUrl, station.logoDigest), logo), station.logoDigest,
+               VerifiedDownload::Placement::KeepExisting);
 }
 
 } // namespace quelmor

@@ -44,7 +44,7 @@ signals:
 
 private:
     std::string fetchExpectedDigest();
-    void fetchControlFile();
+    void fetchControlFile(const std::string& expectedDigest);
     std::optional<std::vector<Station>> loadVerifiedStations(const std::string& expectedDigest);
     std::vector<Station> loadStations(std::string_view controlText);
     void fetchLogo(const Station& station);

@@ -2,10 +2,16 @@
 
 #include "catalogue/Station.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace quelmor {
+
+// The largest control file taken, on the wire or on disk: a catalogue of
+// 100,000 stations with long names and URLs is some 30 MiB, and anything much
+// larger is no catalogue but a server that does not stop.
+constexpr std::uint64_t kMaxControlFileSize = 64 * 1024 * 1024;
 
 // The stations of a control file, in file order. Its lines (by the system's
 // line rules) pair up from the first: the name, then a field line whose first

@@ -13,15 +13,15 @@ namespace {
 // is cut there.
 constexpr std::size_t kMaxTextSetting = 255;
 
-std::string textSetting(const std::string& line)
+std::string textSetting(std::string_view line)
 {
-    return line.substr(0, kMaxTextSetting);
+    return std::string(line.substr(0, kMaxTextSetting));
 }
 
 // Leading white space, an optional sign and the decimal digits up to the first
 // other character; the rest of the line is ignored. A line without a digit, or
 // whose number does not fit in 32 bits, leaves the setting as it is.
-void readNumber(const std::string& line, std::int32_t& setting)
+void readNumber(std::string_view line, std::int32_t& setting)
 {
     std::size_t i = 0;
     while (i < line.size() &&
@@ -58,7 +58,7 @@ DistributionSettings readDistributionSettings(const std::string& path)
         return settings;
     std::string text;
     readAll(openForReading(path, ShareMode::DenyWrite).get(), text);
-    const std::vector<std::string> lines = splitLines(text);
+    const std::vector<std::string_view> lines = splitLines(text);
 
     settings.controlFileUrl = textSetting(lineAt(lines, 0));
     settings.digestUrl = textSetting(lineAt(lines, 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace quelmor {
 class LogoCache
 {
 public:
+    // The largest logo taken, on the wire or on disk: the grid shows 192 by 64
+    // pixels of it, and even a picture of thousands of pixels a side at the
+    // highest quality is a few MiB.
+    static constexpr std::uint64_t kMaxLogoSize = 16 * 1024 * 1024;
+
     explicit LogoCache(std::string folder) : folder_(std::move(folder)) {}
 
     // <folder>/<digest text>.jpg; none for a digest text holding "/" or "\",

@@ -4,9 +4,9 @@
 
 namespace quelmor {
 
-std::vector<std::string> splitLines(std::string_view text)
+std::vector<std::string_view> splitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     if (const auto nul = text.find('\0'); nul != std::string_view::npos)
         text = text.substr(0, nul);
 
@@ -25,7 +25,7 @@ std::vector<std::string> splitLines(std::string_view text)
     return lines;
 }
 
-const std::string& lineAt(const std::vector<std::string>& lines, std::size_t index)
+std::string_view lineAt(const std::vector<std::string_view>& lines, std::size_t index)
 {
     if (index >= lines.size())
         throw ListIndexError(index);

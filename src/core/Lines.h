@@ -9,11 +9,12 @@ namespace quelmor {
 // The system's line rules for its 8-bit text files: the text ends at its first
 // NUL byte; a line ends at CR LF, a lone LF or a lone CR (so LF CR is two line
 // ends); a last line without a line end counts, and a final line end adds no
-// empty line.
-std::vector<std::string> splitLines(std::string_view text);
+// empty line. The lines are views into `text`, which must outlive them: a
+// large file is not copied a second time.
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // The line at `index`; raises ListIndexError "List index out of bounds (%d)"
 // when there is none.
-const std::string& lineAt(const std::vector<std::string>& lines, std::size_t index);
+std::string_view lineAt(const std::vector<std::string_view>& lines, std::size_t index);
 
 } // namespace quelmor

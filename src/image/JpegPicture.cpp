@@ -6,6 +6,7 @@
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <jerror.h>
 #include <jpeglib.h>
+#include <algorithm>
 #include <vector>
 
 namespace quelmor {
@@ -60,9 +61,17 @@ private:
     std::jmp_buf jump_{};
 };
 
+// What the decoder may allocate for one picture. A logo shows 192 by 64 pixels,
+// which takes a few hundred KiB even from a picture thousands of pixels wide;
+// only a progressive picture keeps all its coefficients (two bytes a sample),
+// and one that needs more than this is refused rather than allowed to take
+// the memory of the whole program.
+constexpr long kDecoderMemoryLimit = 64L * 1024 * 1024;
+
 void readHeader(j_decompress_ptr info, const std::string& data)
 {
     jpeg_create_decompress(info);
+    info->mem->max_memory_to_use = kDecoderMemoryLimit;
     jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
     jpeg_read_header(info, TRUE);
 }
@@ -83,8 +92,8 @@ void cmykToRgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
     }
 }
 
-// Qt's own image readers refuse pictures above this size; a logo's header
-// could otherwise ask for gigabytes before a single row is decoded.
+// Qt's own image readers refuse pictures above this size; a header could
+// otherwise ask for gigabytes before a single row is decoded.
 bool withinAllocationLimit(JDIMENSION width, JDIMENSION height)
 {
     const qint64 limitMiB = QImageReader::allocationLimit();
@@ -102,40 +111,63 @@ JpegError::JpegError(int code) : Error("JPEG error #" + std::to_string(code)) {}
 
 JpegPicture::JpegPicture(std::string bytes)
 {
-    auto data = std::make_shared<const std::string>(std::move(bytes));
+    auto data = std::make_shared<Data>();
+    data->bytes = std::move(bytes);
     Decompression jpeg;
-    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, *data); }))
+    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data->bytes); }))
         throw JpegError(code);
+    data->size = QSize(int(jpeg.info().image_width), int(jpeg.info().image_height));
     data_ = std::move(data);
-    size_ = QSize(int(jpeg.info().image_width), int(jpeg.info().image_height));
 }
 
-JpegDecoding JpegPicture::decode() const
+QSize JpegPicture::size() const
+{
+    return data_ ? data_->size : QSize();
+}
+
+JpegDecoding JpegPicture::decode(QSize visible) const
 {
     if (!data_)
         return {};
-    const std::string& data = *data_;
+    const QSize wanted = visible.isEmpty() ? data_->size : visible.boundedTo(data_->size);
+    if (!data_->decoded || data_->decodedSize != wanted) {
+        data_->decoded = decodePart(data_->bytes, wanted);
+        data_->decodedSize = wanted;
+    }
+    return *data_->decoded;
+}
+
+JpegDecoding JpegPicture::decodePart(const std::string& data, QSize wanted)
+{
     Decompression jpeg;
     if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data); }))
         return failed(code);
-    if (!withinAllocationLimit(jpeg.info().image_width, jpeg.info().image_height))
+    if (!withinAllocationLimit(JDIMENSION(wanted.width()), JDIMENSION(wanted.height())))
         return failed(JERR_OUT_OF_MEMORY);
 
     const bool cmyk = isCmyk(jpeg.info());
-    if (const int code = jpeg.run([cmyk](j_decompress_ptr info) {
+    // Only the top-left part shows: columns to its right are not decoded
+    // (the library crops to whole blocks, so a few more may come), and rows
+    // below it are never read.
+    if (const int code = jpeg.run([cmyk, wanted](j_decompress_ptr info) {
             info->out_color_space = cmyk ? JCS_CMYK : rgb32Space;
             info->scale_num = info->scale_denom = 1;
             jpeg_start_decompress(info);
+            JDIMENSION left = 0;
+            JDIMENSION width = JDIMENSION(wanted.width());
+            if (width < info->output_width)
+                jpeg_crop_scanline(info, &left, &width);
         }))
         return failed(code);
 
     const auto& info = jpeg.info();
-    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    const JDIMENSION rows = std::min(info.output_height, JDIMENSION(wanted.height()));
+    QImage image(int(info.output_width), int(rows), QImage::Format_RGB32);
     if (image.isNull())
         return failed(JERR_OUT_OF_MEMORY);
     std::vector<JSAMPLE> cmykRow(cmyk ? std::size_t(info.output_width) * 4 : 0);
-    const int code = jpeg.run([&image, &cmykRow, cmyk](j_decompress_ptr in) {
-        while (in->output_scanline < in->output_height) {
+    const int code = jpeg.run([&image, &cmykRow, cmyk, rows](j_decompress_ptr in) {
+        while (in->output_scanline < rows) {
             uchar* line = image.scanLine(int(in->output_scanline));
             JSAMPROW row = cmyk ? cmykRow.data() : line;
             if (jpeg_read_scanlines(in, &row, 1) != 1)
@@ -144,12 +176,18 @@ JpegDecoding JpegPicture::decode() const
                 cmykToRgb(row, reinterpret_cast<QRgb*>(line), in->output_width,
                           in->saw_Adobe_marker);
         }
-        jpeg_finish_decompress(in);
+        // The rows below the visible part are left unread.
+        if (in->output_scanline == in->output_height)
+            jpeg_finish_decompress(in);
     });
+    // Cut to the wanted part: the crop may have left a few more columns, and
+    // an error may have come before the last row.
+    const int decodedRows = int(info.output_scanline);
+    if (image.width() != wanted.width() || image.height() != decodedRows)
+        image = decodedRows > 0 ? image.copy(0, 0, wanted.width(), decodedRows) : QImage();
     if (code == 0)
         return {std::move(image), nullptr};
-    const int rows = int(info.output_scanline);
-    return failed(code, rows > 0 ? image.copy(0, 0, image.width(), rows) : QImage());
+    return failed(code, std::move(image));
 }
 
 } // namespace quelmor

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quelmor {
@@ -29,7 +30,8 @@ struct JpegDecoding
 
 // A JPEG picture: its compressed bytes and the size its header gives. Nothing is
 // decoded until decode() is called, so a picture that is never shown costs only
-// its file's bytes; copies share those bytes.
+// its file's bytes. Copies share the bytes and what was decoded of them, so a
+// logo shown in many cells is held and decoded once.
 class JpegPicture
 {
 public:
@@ -39,16 +41,26 @@ public:
     explicit JpegPicture(std::string bytes);
 
     bool isNull() const { return !data_; }
-    QSize size() const { return size_; }
+    QSize size() const;
 
-    // Decodes the whole picture at full scale into QImage::Format_RGB32.
-    // Warnings of the library (a file cut short, for one) are not errors: the
-    // picture is then what the library makes of the data.
-    JpegDecoding decode() const;
+    // Decodes the top-left part of the picture at full scale, at most
+    // `visible` in size (the whole picture when `visible` is empty), into
+    // QImage::Format_RGB32. Only that part is decoded and held. Warnings of
+    // the library (a file cut short, for one) are not errors: the picture is
+    // then what the library makes of the data.
+    JpegDecoding decode(QSize visible = {}) const;
 
 private:
-    std::shared_ptr<const std::string> data_;
-    QSize size_;
+    struct Data
+    {
+        std::string bytes;
+        QSize size;
+        std::optional<JpegDecoding> decoded;
+        QSize decodedSize;
+    };
+    static JpegDecoding decodePart(const std::string& data, QSize wanted);
+
+    std::shared_ptr<Data> data_;
 };
 
 } // namespace quelmor

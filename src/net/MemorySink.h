@@ -7,9 +7,8 @@
 
 namespace quelmor {
 
-// Keeps the first bytes of a transfer in memory, every document after the
-// other, up to a limit: a server that answers without end cannot make the
-// memory grow without end.
+// Keeps the first bytes of a transfer's document in memory, up to a limit: a
+// server that answers without end cannot make the memory grow without end.
 class MemorySink : public DocumentSink
 {
 public:

@@ -7,6 +7,9 @@
 
 #include <QChildEvent>
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string_view>
 
 namespace quelmor {
 namespace {
@@ -15,6 +18,16 @@ namespace {
 int extent(std::int64_t cells, int pitch, int margin)
 {
     return static_cast<int>(std::min<std::int64_t>(cells * pitch + margin, QWIDGETSIZE_MAX));
+}
+
+// The bytes of the station's logo in the cache, when they are the logo its
+// digest text names.
+std::optional<std::string> verifiedLogo(const LogoCache& cache, const std::string& digest)
+{
+    const auto path = cache.pathFor(digest);
+    if (!path)
+        return std::nullopt;
+    return readVerifiedFile(*path, digest, LogoCache::kMaxLogoSize);
 }
 
 } // namespace
@@ -31,18 +44,19 @@ void LogoGrid::build(const std::vector<Station>& stations, const LogoCache& cach
     const QSize clientSize(extent(columnCount, kCellWidth, 2 * kMargin),
                            extent(rowCount, kCellHeight, 2 * kMargin));
 
+    // Stations that share a logo share one picture: its bytes are read and
+    // decoded once however many cells show it.
+    std::map<std::string_view, JpegPicture> pictures;
     for (std::size_t i = 0; i < stations.size(); ++i) {
         const Station& station = stations[i];
-        const auto path = cache.pathFor(station.logoDigest);
-        if (!path)
+        auto picture = pictures.find(station.logoDigest);
+        std::optional<std::string> bytes;
+        if (picture == pictures.end() && !(bytes = verifiedLogo(cache, station.logoDigest)))
             continue;
-        auto bytes = readVerifiedFile(*path, station.logoDigest);
-        if (!bytes)
-            continue;
-
         emit clientSizeNeeded(clientSize);
-        JpegPicture picture(std::move(*bytes));
-        auto* logo = new LogoWidget(station, std::move(picture), this);
+        if (picture == pictures.end())
+            picture = pictures.emplace(station.logoDigest, JpegPicture(std::move(*bytes))).first;
+        auto* logo = new LogoWidget(station, picture->second, this);
         const auto index = static_cast<std::int64_t>(i);
         logo->setGeometry(extent(index % columnCount, kCellWidth, kMargin),
                           extent(index / columnCount, kCellHeight, kMargin), kLogoWidth,

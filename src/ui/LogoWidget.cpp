@@ -17,7 +17,7 @@ LogoWidget::LogoWidget(Station station, JpegPicture picture, QWidget* parent)
 void LogoWidget::paintEvent(QPaintEvent*)
 {
     if (!decoded_) {
-        JpegDecoding decoding = picture_.decode();
+        JpegDecoding decoding = picture_.decode(size());
         decoded_ = std::move(decoding.image);
         // A modal box must not open inside a paint: report once, afterwards.
         if (decoding.error)

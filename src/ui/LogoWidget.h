@@ -18,8 +18,9 @@ class LogoWidget : public QWidget
     Q_OBJECT
 
 public:
-    // The picture is decoded when it is first painted, not here: a grid of
-    // thousands of logos holds pixels only for those that were shown.
+    // The picture is decoded when it is first painted, not here, and only as
+    // much of it as the widget shows: a grid of thousands of logos holds
+    // pixels only for those that were shown.
     LogoWidget(Station station, JpegPicture picture, QWidget* parent);
 
     const Station& station() const { return station_; }

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <chrono>
@@ -26,6 +27,21 @@ const std::string kFailureMessage =
 
 // Long enough for the shown window to paint before the start takes the thread.
 constexpr std::chrono::milliseconds kStartDelay{2};
+
+// The label shows one line of 185 pixels, some sixty characters at most; a
+// longer status text is never seen, and would only be held and laid out.
+constexpr std::size_t kMaxStatusBytes = 256;
+
+// The first bytes of a text, cut where no UTF-8 character is split.
+std::string_view shownPart(std::string_view text)
+{
+    if (text.size() <= kMaxStatusBytes)
+        return text;
+    std::size_t cut = kMaxStatusBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
 
 } // namespace
 
@@ -62,7 +78,7 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     statusLabel_->setTextFormat(Qt::PlainText);
     statusLabel_->setText(QStringLiteral("Initializing"));
 
-    connect(grid_, &LogoGrid::clientSizeNeeded, this, qOverload<const QSize&>(&QWidget::resize));
+    connect(grid_, &LogoGrid::clientSizeNeeded, this, &MainWindow::resizeClient);
     connect(grid_, &LogoGrid::stationClicked, this,
             [](const Station& station) { launchPlayer(station.streamUrl); });
 }
@@ -115,7 +131,18 @@ std::vector<Station> MainWindow::updateCatalogue(const DistributionSettings& set
 
 void MainWindow::showStatus(const std::string& text)
 {
-    statusLabel_->showNow(displayText(text));
+    statusLabel_->showNow(displayText(shownPart(text)));
+}
+
+void MainWindow::resizeClient(QSize size)
+{
+    // Beyond the screen the grid scrolls: a larger window shows nothing more
+    // and only costs the memory of its pixels.
+    if (const QScreen* shownOn = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        size = size.boundedTo(shownOn->availableGeometry().size() - frame);
+    }
+    resize(size);
 }
 
 void MainWindow::setPhase(Phase phase)

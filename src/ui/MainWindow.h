@@ -52,6 +52,7 @@ private:
     void start();
     std::vector<Station> updateCatalogue(const DistributionSettings& settings);
     void showStatus(const std::string& text);
+    void resizeClient(QSize size);
     void setPhase(Phase phase);
 
     CatalogueLocations locations_;

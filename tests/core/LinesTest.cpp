@@ -39,7 +39,9 @@ TEST(Lines, SplitByTheLineRules)
         {"\0a"s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(splitLines(c.text), c.lines) << "text of " << c.text.size() << " bytes";
+        EXPECT_EQ(std::vector<std::string>(splitLines(c.text).begin(), splitLines(c.text).end()),
+                  c.lines)
+            << "text of " << c.text.size() << " bytes";
 }
 
 TEST(Lines, AMissingLineRaisesWithItsIndex)

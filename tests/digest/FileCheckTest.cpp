@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ using namespace quelmor;
 namespace {
 
 const std::string kEmptyDigest = "87bc867aaa0a62920616d472594019f7";
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 } // namespace
 
@@ -22,17 +24,17 @@ TEST(ReadVerifiedFile, GivesTheWholeFileWhenItsDigestMatches)
     TempDir dir;
     const std::string text("first\r\nsec\0ond\nthird", 20);
     const auto path = dir.write("quelmor.ctl", text);
-    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text)), text);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), kNoLimit), text);
     // The digest covers every byte, those after a zero byte included.
-    EXPECT_EQ(readVerifiedFile(path, digestTextOf("first\r\nsec")), std::nullopt);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf("first\r\nsec"), kNoLimit), std::nullopt);
 }
 
 TEST(ReadVerifiedFile, EmptyFileMatchesOnlyTheDigestOfNoBytes)
 {
     TempDir dir;
     const auto path = dir.write("empty", "");
-    EXPECT_EQ(readVerifiedFile(path, kEmptyDigest), std::string());
-    EXPECT_EQ(readVerifiedFile(path, digestTextOf("x")), std::nullopt);
+    EXPECT_EQ(readVerifiedFile(path, kEmptyDigest, kNoLimit), std::string());
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf("x"), kNoLimit), std::nullopt);
 }
 
 TEST(ReadVerifiedFile, ComparesTheTextExactly)
@@ -45,17 +47,26 @@ TEST(ReadVerifiedFile, ComparesTheTextExactly)
     for (auto& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-    EXPECT_TRUE(readVerifiedFile(path, right));
+    EXPECT_TRUE(readVerifiedFile(path, right, kNoLimit));
     for (const std::string& wrong :
          {upper, right + "\r\n", " " + right, right.substr(0, 31), std::string()})
-        EXPECT_FALSE(readVerifiedFile(path, wrong)) << wrong;
+        EXPECT_FALSE(readVerifiedFile(path, wrong, kNoLimit)) << wrong;
+}
+
+TEST(ReadVerifiedFile, AFileLargerThanItsLimitIsNoMatch)
+{
+    TempDir dir;
+    const std::string text(1000, 'x');
+    const auto path = dir.write("big", text);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), 1000), text);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), 999), std::nullopt);
 }
 
 TEST(ReadVerifiedFile, NoFileIsNoMatch)
 {
     TempDir dir;
-    EXPECT_FALSE(readVerifiedFile(dir.path("missing"), kEmptyDigest));
-    EXPECT_FALSE(readVerifiedFile(dir.path(), kEmptyDigest)); // a folder
+    EXPECT_FALSE(readVerifiedFile(dir.path("missing"), kEmptyDigest, kNoLimit));
+    EXPECT_FALSE(readVerifiedFile(dir.path(), kEmptyDigest, kNoLimit)); // a folder
 }
 
 TEST(ReadVerifiedFile, FileHeldForWritingRaisesTheOpenError)
@@ -64,7 +75,7 @@ TEST(ReadVerifiedFile, FileHeldForWritingRaisesTheOpenError)
     const auto path = dir.write("quelmor.ctl", "abc");
     const auto writer = createForWriting(path);
     try {
-        readVerifiedFile(path, kEmptyDigest);
+        readVerifiedFile(path, kEmptyDigest, kNoLimit);
         FAIL() << "no open error";
     } catch (const OpenError& e) {
         EXPECT_EQ(e.message(), "Cannot open file " + path);
@@ -82,7 +93,7 @@ TEST(ReadVerifiedFile, FileWithoutReadPermissionRaisesTheOpenError)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             std::_Exit(2);
         try {
-            readVerifiedFile(path, digestTextOf("abc"));
+            readVerifiedFile(path, digestTextOf("abc"), kNoLimit);
         } catch (const OpenError& e) {
             std::_Exit(e.message() == "Cannot open file " + path ? 0 : 3);
         }
@@ -98,5 +109,5 @@ TEST(ReadVerifiedFile, FileReadByOthersStillChecks)
     const auto path = dir.write("f", text);
     // A plain reader that takes no lock does not get in the way.
     const auto reader = openForReading(path, ShareMode::DenyNone);
-    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text)), text);
+    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), kNoLimit), text);
 }

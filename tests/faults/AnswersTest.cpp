@@ -24,10 +24,10 @@ class BrokenLogoAnswer : public FaultTest, public ::testing::WithParamInterface<
 
 } // namespace
 
-// The control file is judged by its digest text alone: what arrived stays as
-// quelmor.ctl (the old file only when nothing arrived), and only the whole
-// file is loaded. The logo cache is untouched unless the catalogue loads.
-TEST_P(BrokenControlFileAnswer, LeavesWhatArrivedAndLoadsOnlyTheWholeFile)
+// Only a whole control file that matches its digest text replaces the stored
+// one and is loaded; whatever else arrives leaves nothing behind. The logo
+// cache is untouched unless the catalogue loads.
+TEST_P(BrokenControlFileAnswer, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
 {
     const BrokenAnswer& answer = GetParam();
     const Logo a = logo(Qt::red), b = logo(Qt::green), gone = logo(Qt::gray);
@@ -43,12 +43,12 @@ TEST_P(BrokenControlFileAnswer, LeavesWhatArrivedAndLoadsOnlyTheWholeFile)
 
     start();
 
-    const std::size_t arrived = answer.arrives(control);
-    if (arrived > 0)
-        expectedWork["quelmor.ctl"] = control.substr(0, arrived);
-    const bool loads = arrived == control.size();
-    if (loads)
+    // Only a whole control file takes the stored one's place.
+    const bool loads = answer.arrives(control) == control.size();
+    if (loads) {
+        expectedWork["quelmor.ctl"] = control;
         expectedCache[b.fileName()] = b.bytes;
+    }
     EXPECT_EQ(workFolder(), expectedWork);
     EXPECT_EQ(cache(), expectedCache);
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
@@ -126,3 +126,60 @@ INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenControlFileAnswer,
                          ::testing::ValuesIn(oversizedAnswers()), ByName());
 INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenLogoAnswer,
                          ::testing::ValuesIn(oversizedAnswers()), ByName());
+
+namespace {
+
+// What the server answers when the launcher asks for the digest text and the
+// control file, while the stored control file is the current one.
+struct StrayAnswers
+{
+    const char* name;
+    CatalogueServer::Answer digest;
+    CatalogueServer::Answer controlFile;
+};
+
+void PrintTo(const StrayAnswers& answers, std::ostream* out)
+{
+    *out << answers.name;
+}
+
+const StrayAnswers kStrayAnswers[] = {
+    {"ErrorPagesForBoth",
+     {503, "Service Unavailable", "<html>try later</html>"},
+     {503, "Service Unavailable", "<html>try later</html>"}},
+    // A captive portal answers every address with its own page.
+    {"PortalPagesForBoth",
+     {200, "OK", "<html>sign in first</html>"},
+     {200, "OK", "<html>sign in first</html>"}},
+    {"DigestCutShortAndAnErrorPage",
+     {200, "OK", "87bc867aaa0a62920616d472594019"},
+     {500, "Internal Server Error", "oops"}},
+};
+
+class StoredControlFile : public FaultTest, public ::testing::WithParamInterface<StrayAnswers>
+{};
+
+} // namespace
+
+// A good stored control file is replaced only by the control file the digest
+// text names: an error page or a portal's page never takes its place, and
+// nothing is left beside it.
+TEST_P(StoredControlFile, IsNeverReplacedByAPageThatIsNoControlFile)
+{
+    const StrayAnswers& answers = GetParam();
+    const std::string control = publish({{"A", "ua", Qt::red}});
+    work.write("quelmor.ctl", control);
+    server.put("/quelmor.dig", answers.digest);
+    server.put("/quelmor.ctl", answers.controlFile);
+    writeServerSettings(1, 3, "Stray");
+    FolderContents expectedWork = workFolder();
+
+    start();
+
+    EXPECT_EQ(workFolder(), expectedWork);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kFailureMessage);
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stray, StoredControlFile, ::testing::ValuesIn(kStrayAnswers), ByName());

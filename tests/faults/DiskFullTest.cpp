@@ -52,8 +52,9 @@ TEST_F(DiskFull, ControlFileThatDoesNotFitFailsTheCheck)
     work.write("quelmor.ctl", "Old\r\n" + a.digest + " uo\r\n");
     std::filesystem::create_directories(program.path("images"));
     program.write("images/" + a.fileName(), a.bytes);
-    FolderContents expectedWork = workFolder();
-    expectedWork["quelmor.ctl"] = control.substr(0, kRoom);
+    // The stored control file stays: a received one that did not fit is no
+    // control file.
+    const FolderContents expectedWork = workFolder();
     const FolderContents cacheBefore = cache();
 
     {

@@ -4,6 +4,7 @@
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "faults/LockHolder.h"
+#include "faults/NoHardLinks.h"
 #include "ui/MainWindow.h"
 
 #include <QMessageBox>
@@ -34,16 +35,6 @@ const Obstacle kObstacles[] = {
      [](const Logo&, const Logo&, const Logo&) {
          return FolderContents{{"images", "not a folder"}};
      }},
-    {"FolderAtTheTemporaryPath",
-     [](const TempDir& program, const Logo& b) {
-         std::filesystem::create_directories(program.path("images/" + b.fileName() + ".part"));
-     },
-     [](const Logo& a, const Logo& b, const Logo& c) {
-         return FolderContents{{"images/", ""},
-                               {"images/" + a.fileName(), a.bytes},
-                               {"images/" + b.fileName() + ".part/", ""},
-                               {"images/" + c.fileName(), c.bytes}};
-     }},
     {"FolderAtTheLogoPath",
      [](const TempDir& program, const Logo& b) {
          std::filesystem::create_directories(program.path("images/" + b.fileName()));
@@ -54,7 +45,20 @@ const Obstacle kObstacles[] = {
                                {"images/" + b.fileName() + "/", ""},
                                {"images/" + c.fileName(), c.bytes}};
      }},
-    {"StaleTemporaryFile",
+    // Logos are received under names of their own, so nothing left where one
+    // was received before is in the way, taken over or written through.
+    {"FolderWhereALogoWasReceivedBefore",
+     [](const TempDir& program, const Logo& b) {
+         std::filesystem::create_directories(program.path("images/" + b.fileName() + ".part"));
+     },
+     [](const Logo& a, const Logo& b, const Logo& c) {
+         return FolderContents{{"images/", ""},
+                               {"images/" + a.fileName(), a.bytes},
+                               {"images/" + b.fileName(), b.bytes},
+                               {"images/" + b.fileName() + ".part/", ""},
+                               {"images/" + c.fileName(), c.bytes}};
+     }},
+    {"FileLeftByAStartThatDied",
      [](const TempDir& program, const Logo& b) {
          std::filesystem::create_directories(program.path("images"));
          program.write("images/" + b.fileName() + ".part", "left by a start that died");
@@ -63,7 +67,23 @@ const Obstacle kObstacles[] = {
          return FolderContents{{"images/", ""},
                                {"images/" + a.fileName(), a.bytes},
                                {"images/" + b.fileName(), b.bytes},
+                               {"images/" + b.fileName() + ".part", "left by a start that died"},
                                {"images/" + c.fileName(), c.bytes}};
+     }},
+    {"LinkWhereALogoWasReceivedBefore",
+     [](const TempDir& program, const Logo& b) {
+         std::filesystem::create_directories(program.path("images"));
+         program.write("victim", "not the launcher's");
+         std::filesystem::create_symlink("../victim",
+                                         program.path("images/" + b.fileName() + ".part"));
+     },
+     [](const Logo& a, const Logo& b, const Logo& c) {
+         return FolderContents{{"images/", ""},
+                               {"images/" + a.fileName(), a.bytes},
+                               {"images/" + b.fileName(), b.bytes},
+                               {"images/" + b.fileName() + ".part ->", "../victim"},
+                               {"images/" + c.fileName(), c.bytes},
+                               {"victim", "not the launcher's"}};
      }},
 };
 
@@ -140,4 +160,44 @@ TEST_F(FaultTest, ControlFileHeldByAnotherProcessEndsTheStartWithTheOpenError)
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/quelmor.dig"});
     EXPECT_EQ(workFolder(), workBefore);
     EXPECT_EQ(contentsOf(program.path()), programBefore);
+}
+
+// A link where the control file belongs is replaced by the control file, never
+// written through: what it points at stays as it was.
+TEST_F(FaultTest, ALinkAtTheControlFileIsReplacedNotWrittenThrough)
+{
+    const std::string control = publish({{"A", "ua", Qt::red}});
+    writeServerSettings(1, 3, "Linked");
+    const TempDir elsewhere;
+    const std::string victim = elsewhere.write("victim", "not the launcher's");
+    std::filesystem::create_symlink(victim, work.path("quelmor.ctl"));
+
+    start();
+
+    EXPECT_EQ(readFile(victim), "not the launcher's");
+    EXPECT_FALSE(std::filesystem::is_symlink(work.path("quelmor.ctl")));
+    EXPECT_EQ(readFile(work.path("quelmor.ctl")), control);
+    EXPECT_EQ(shownStations(), std::vector<std::size_t>{0});
+}
+
+// Where the file system has no hard links (vfat, exFAT, some network and FUSE
+// mounts), a received logo is moved into place all the same, and the next
+// start fetches nothing.
+TEST_F(FaultTest, LogosAreStoredWhereTheFileSystemHasNoHardLinks)
+{
+    const Logo a = logo(Qt::red), b = logo(Qt::green);
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
+    writeServerSettings(1, 3, "No links");
+    {
+        const NoHardLinks noLinks;
+        start();
+    }
+    EXPECT_EQ(cache(), (FolderContents{{a.fileName(), a.bytes}, {b.fileName(), b.bytes}}));
+    EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1}));
+
+    const auto before = server.requests().size();
+    updateAgain();
+    EXPECT_EQ(std::vector<std::string>(server.requests().begin() + long(before),
+                                       server.requests().end()),
+              std::vector<std::string>{"/quelmor.dig"});
 }

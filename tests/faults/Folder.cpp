@@ -37,8 +37,10 @@ FolderContents contentsOf(const std::string& folder)
     if (!fs::is_directory(folder, error))
         return contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_directory())
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (entry.is_symlink())
+            contents[name + " ->"] = fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
             contents[name + "/"] = {};
         else
             contents[name] = bytesOf(entry.path());

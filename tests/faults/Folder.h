@@ -6,7 +6,8 @@
 #include <string>
 
 // Everything under a folder: each file by its path relative to the folder,
-// with its bytes; each folder by its path and a final "/", with no bytes.
+// with its bytes; each folder by its path and a final "/", with no bytes; each
+// symbolic link by its path and " ->", with its target.
 struct FolderContents
 {
     FolderContents() = default;

@@ -46,8 +46,28 @@ void CatalogueServer::read(QTcpSocket* socket)
                          "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
                          answer.extraHeaders + "\r\n" + answer.body;
     socket->write(reply.data(), static_cast<qint64>(reply.size()));
-    if (!answer.keepOpen)
+    if (answer.endless)
+        sendWithoutEnd(socket, *answer.endless);
+    else if (!answer.keepOpen)
         socket->disconnectFromHost();
+}
+
+void CatalogueServer::sendWithoutEnd(QTcpSocket* socket, const std::string& filler)
+{
+    // Kept short, so the bytes counted are about those the client took.
+    constexpr qint64 kQueued = 256 * 1024;
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece.append(filler.data(), qsizetype(filler.size()));
+    const auto topUp = [this, socket, piece] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < kQueued) {
+            socket->write(piece);
+            endlessBytesSent_ += piece.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
 }
 
 CatalogueServer::Answer CatalogueServer::answerFor(const std::string& path) const

@@ -21,8 +21,8 @@ public:
     {
         int status = 200;
         std::string reason = "OK";
-        std::string body;
-        std::string extraHeaders; // whole header lines, each ending in CR LF
+        std::string body = {};
+        std::string extraHeaders = {}; // whole header lines, each ending in CR LF
         bool hold = false;        // accept the request and never answer
         // Exact bytes sent in place of the status line, header and body, for
         // answers no well-behaved server gives.
@@ -30,6 +30,9 @@ public:
         // After the answer the connection stays open and silent: a server that
         // stalls, with `raw`, in the middle of an answer.
         bool keepOpen = false;
+        // After the answer these bytes follow again and again, as long as the
+        // client reads: a server that never stops.
+        std::optional<std::string> endless = std::nullopt;
     };
 
     CatalogueServer();
@@ -50,12 +53,15 @@ public:
     }
 
     const std::vector<std::string>& requests() const { return requests_; }
+    // Bytes sent of answers without end, in all.
+    qint64 endlessBytesSent() const { return endlessBytesSent_; }
     // Called with each request path as it arrives, before the answer.
     std::function<void(const std::string& path)> onRequest;
 
 private:
     void accept();
     void read(QTcpSocket* socket);
+    void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
     Answer answerFor(const std::string& path) const;
     std::optional<Answer> chainAnswerFor(const std::string& path) const;
 
@@ -63,4 +69,5 @@ private:
     std::map<std::string, Answer> answers_;
     std::map<std::string, std::string> endlessChains_;
     std::vector<std::string> requests_;
+    qint64 endlessBytesSent_ = 0;
 };

@@ -132,7 +132,8 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
     EXPECT_TRUE(control.ends_with("\r\n"));
 
     EXPECT_EQ(out("quelmor.dig"), digestTextOf(control) + "\r\n");
-    EXPECT_TRUE(readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32)));
+    EXPECT_TRUE(readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32),
+                         kMaxControlFileSize));
     EXPECT_EQ(snapshot(dir.path("out")), (std::map<std::string, std::string>{
                                              {"images", "<folder>"},
                                              {"images/" + digestTextOf(red) + ".jpg", red},

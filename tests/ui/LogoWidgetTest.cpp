@@ -116,15 +116,19 @@ TEST(LogoImageTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
     {
         const char* name;
         std::string jpeg;
-        int code;
+        int code; // 0: nothing to report
         QColor shownAtTopLeft;
     };
     const std::string valid = js::corner(300, 100, 192, 64, red, blue);
     const Case cases[] = {
         {"nothing decoded: nothing shown", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE,
          background},
-        {"every row decoded: the picture shown", js::withSecondFrameAtEnd(valid),
-         JERR_SOF_DUPLICATE, red},
+        {"every row decoded: the picture shown",
+         js::withSecondFrameAtEnd(js::corner(192, 64, 192, 64, red, blue)), JERR_SOF_DUPLICATE,
+         red},
+        // Only the part the logo shows is decoded, so what lies past it is never read.
+        {"an error past the part shown: not decoded, not reported", js::withSecondFrameAtEnd(valid),
+         0, red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,14 +141,16 @@ TEST(LogoImageTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
 
         const QImage first = window.grab().toImage();
         EXPECT_TRUE(answerer.texts.empty()) << "a box opened inside the paint";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.empty(); }, 5000));
-        EXPECT_EQ(answerer.texts.front(), QStringLiteral("JPEG error #%1.").arg(c.code));
+        if (c.code != 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.empty(); }, 5000));
+            EXPECT_EQ(answerer.texts.front(), QStringLiteral("JPEG error #%1.").arg(c.code));
+        }
         EXPECT_TRUE(js::near(shownAt(first, {1, 1}), c.shownAtTopLeft));
 
         const QImage second = window.grab().toImage();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_EQ(answerer.texts.size(), c.code != 0 ? 1u : 0u);
         EXPECT_TRUE(js::near(shownAt(second, {1, 1}), c.shownAtTopLeft));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TemporaryFile.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,22 +14,18 @@ namespace quelmor {
 class PendingFile
 {
 public:
-    // Raises OutputError when the file cannot be written whole.
+    // Raises OutputError when the file cannot be written whole. It is created
+    // with the usual permissions (0666 less the umask), so that a web server
+    // can read it once it is in place.
     PendingFile(const std::string& folder, const std::string& name, std::string_view bytes);
-    ~PendingFile();
-    PendingFile(PendingFile&& other) noexcept;
-    PendingFile& operator=(PendingFile&&) = delete;
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
 
     // Raises OutputError when the rename fails; the temporary file is then removed.
     void commit();
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.finalPath(); }
 
 private:
-    std::string path_;
-    std::string temporaryPath_; // empty once committed or given away
+    TemporaryFile file_;
 };
 
 // Flushes a folder's entries, so that renames made in it last through a crash.
