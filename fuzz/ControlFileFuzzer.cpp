@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkedFields(input);
 
     quelmor::fuzz::writeFile("quelmor.ctl", input);
-    const std::optional<std::string> checked = readVerifiedFile("quelmor.ctl", digestTextOf(input), kMaxControlFileSize);
+    const std::optional<std::string> checked =
+        readVerifiedFile("quelmor.ctl", digestTextOf(input), kMaxControlFileSize);
     require(checked.has_value(), "the control file matches its own digest text");
     require(*checked == input, "the checked file's contents are its bytes, NULs and all");
     checkEntries(*checked);

@@ -72,7 +72,8 @@ void checkFile(const std::string& text, const std::string& printed)
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     if (upper != printed)
-        require(!readVerifiedFile("text.bin", upper, text.size()), "an uppercase digest text never matches");
+        require(!readVerifiedFile("text.bin", upper, text.size()),
+                "an uppercase digest text never matches");
 }
 
 } // namespace

@@ -73,7 +73,9 @@ std::int32_t expectedNumber(std::string_view lineView, std::int32_t byDefault)
 
 void checkSettings(const std::vector<std::string_view>& lines, const DistributionSettings& settings)
 {
-    const auto text = [&lines](std::size_t index) { return std::string(lines[index].substr(0, 255)); };
+    const auto text = [&lines](std::size_t index) {
+        return std::string(lines[index].substr(0, 255));
+    };
     const DistributionSettings defaults;
     require(settings.controlFileUrl == text(0), "controlFileUrl is line 1, cut at 255");
     require(settings.digestUrl == text(1), "digestUrl is line 2, cut at 255");

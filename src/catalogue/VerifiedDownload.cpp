@@ -60,8 +60,8 @@ bool VerifiedDownload::place(bool transferred, std::string_view digest, Placemen
     const bool matches = transferred && whole_ && digestText(received_.finish()) == digest;
     bool placed = false;
     if (matches)
-        placed = (placement == Placement::Replace ? file_->replaceFinal()
-                                                  : file_->publishFinal()) == 0;
+        placed =
+            (placement == Placement::Replace ? file_->replaceFinal() : file_->publishFinal()) == 0;
     file_.reset();
     return placed;
 }

@@ -36,7 +36,8 @@ public:
     void end() override;
 
     // Puts the received file in place when it is whole and its digest text is
-    // `digest`; true when it did. The received file is gone afterwards.
+    // `digest`; true when it did, or found a file there to keep. The received
+    // file is gone afterwards.
     bool place(bool transferred, std::string_view digest, Placement placement);
 
 private:

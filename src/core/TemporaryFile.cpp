@@ -34,9 +34,8 @@ TemporaryFile::TemporaryFile(std::string finalPath, int mode) : finalPath_(std::
     // A taken name is someone else's file (or a link put there): try another.
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = temporaryName(finalPath_, randomSalt());
-        file_ = FileDescriptor(::open(path_.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                      mode));
+        file_ = FileDescriptor(::open(
+            path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
         if (file_.isOpen())
             return;
         if (errno != EEXIST)

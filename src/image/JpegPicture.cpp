@@ -2,11 +2,11 @@
 
 #include <QImageReader>
 #include <QSysInfo>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <jerror.h>
 #include <jpeglib.h>
-#include <algorithm>
 #include <vector>
 
 namespace quelmor {
@@ -114,7 +114,8 @@ JpegPicture::JpegPicture(std::string bytes)
     auto data = std::make_shared<Data>();
     data->bytes = std::move(bytes);
     Decompression jpeg;
-    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data->bytes); }))
+    if (const int code =
+            jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data->bytes); }))
         throw JpegError(code);
     data->size = QSize(int(jpeg.info().image_width), int(jpeg.info().image_height));
     data_ = std::move(data);

@@ -197,7 +197,7 @@ TEST_F(FaultTest, LogosAreStoredWhereTheFileSystemHasNoHardLinks)
 
     const auto before = server.requests().size();
     updateAgain();
-    EXPECT_EQ(std::vector<std::string>(server.requests().begin() + long(before),
-                                       server.requests().end()),
-              std::vector<std::string>{"/quelmor.dig"});
+    EXPECT_EQ(
+        std::vector<std::string>(server.requests().begin() + long(before), server.requests().end()),
+        std::vector<std::string>{"/quelmor.dig"});
 }

@@ -74,13 +74,15 @@ void FaultTest::updateAgain()
         .run();
 }
 
-std::vector<std::size_t> FaultTest::shownStations() const
+std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
 {
     std::vector<std::size_t> shown;
     if (!window)
         return shown;
     for (const LogoWidget* logo : window->findChild<LogoGrid*>()->logos()) {
-        const auto index = std::size_t(logo->y() - LogoGrid::kMargin) / LogoGrid::kCellHeight;
+        const std::int64_t row = (logo->y() - LogoGrid::kMargin) / LogoGrid::kCellHeight;
+        const std::int64_t column = (logo->x() - LogoGrid::kMargin) / LogoGrid::kCellWidth;
+        const auto index = std::size_t(row * columns + column);
         EXPECT_LT(index, stations().size());
         if (index < stations().size()) {
             EXPECT_EQ(stations()[index], logo->station());

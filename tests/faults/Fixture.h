@@ -54,9 +54,9 @@ protected:
     // The update alone, as the program's next run makes it.
     void updateAgain();
 
-    // The indexes of the stations whose logos the window's grid of one column
-    // shows, in order.
-    std::vector<std::size_t> shownStations() const;
+    // The indexes of the stations whose logos the window's grid shows, in
+    // order, for a grid of this many columns.
+    std::vector<std::size_t> shownStations(std::int64_t columns = 1) const;
     const std::vector<quelmor::Station>& stations() const { return window->stations(); }
     QString statusText() const;
 

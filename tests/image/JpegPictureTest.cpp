@@ -148,4 +148,71 @@ TEST(JpegPicture, AnErrorInThePictureDataKeepsTheRowsDecodedBeforeIt)
     }
 }
 
+// A logo shows only its top-left part, so only that part is decoded, and
+// however large the picture declares itself, only that part is held.
+TEST(JpegPicture, DecodesOnlyTheVisiblePart)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        QSize visible;
+        QSize decoded;
+    };
+    const std::string valid = js::corner(300, 100, 192, 64, red, blue);
+    const std::string progressive =
+        js::encode(loaded(valid).decode().image, js::Kind::ProgressiveRgb);
+    const Case cases[] = {
+        {"the cell of a logo", valid, {192, 64}, {192, 64}},
+        {"wider than the picture", valid, {500, 64}, {300, 64}},
+        {"taller than the picture", valid, {192, 300}, {192, 100}},
+        {"the whole picture", valid, {}, {300, 100}},
+        {"a part not on block boundaries", valid, {37, 5}, {37, 5}},
+        {"a gray picture", js::solid(300, 100, red, js::Kind::Gray), {192, 64}, {192, 64}},
+        {"a CMYK picture", js::solid(300, 100, red, js::Kind::AdobeCmyk), {192, 64}, {192, 64}},
+        {"a progressive picture", progressive, {192, 64}, {192, 64}},
+        // 5790 by 5790 would take 134 MB whole.
+        {"a small file declaring a huge picture",
+         js::declaringSize(valid, 5790, 5790),
+         {192, 64},
+         {192, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegDecoding decoding = loaded(c.bytes).decode(c.visible);
+        EXPECT_FALSE(decoding.error) << messageOf(decoding.error);
+        EXPECT_EQ(decoding.image.size(), c.decoded);
+    }
+
+    // The part decoded is the picture's own top-left part, pixel for pixel.
+    const QImage whole = loaded(valid).decode().image;
+    const QImage part = loaded(valid).decode({192, 64}).image;
+    EXPECT_EQ(part, whole.copy(0, 0, 192, 64));
+    EXPECT_TRUE(js::near(part.pixelColor(191, 63), red));
+}
+
+// Copies of a picture share what was decoded: a logo in many cells is held once.
+TEST(JpegPicture, CopiesShareTheDecodedPixels)
+{
+    const JpegPicture picture = loaded(js::solid(300, 100, green));
+    const JpegPicture copy = picture;
+    const QImage first = picture.decode({192, 64}).image;
+    EXPECT_EQ(copy.decode({192, 64}).image.constBits(), first.constBits());
+    // Another part is decoded afresh.
+    EXPECT_EQ(copy.decode({100, 10}).image.size(), QSize(100, 10));
+}
+
+// A progressive picture keeps all its coefficients while it is decoded; one
+// that would need more than the decoder may take is refused, not decoded.
+TEST(JpegPicture, APictureNeedingTooMuchMemoryToDecodeIsRefused)
+{
+    const std::string huge =
+        js::declaringSize(js::solid(64, 64, green, js::Kind::ProgressiveRgb), 20000, 20000);
+    ASSERT_FALSE(huge.empty());
+    const JpegDecoding decoding = loaded(huge).decode({192, 64});
+    ASSERT_TRUE(decoding.error);
+    EXPECT_EQ(messageOf(decoding.error).rfind("JPEG error #", 0), 0u);
+    EXPECT_TRUE(decoding.image.isNull());
+}
+
 } // namespace

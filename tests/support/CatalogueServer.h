@@ -23,7 +23,7 @@ public:
         std::string reason = "OK";
         std::string body = {};
         std::string extraHeaders = {}; // whole header lines, each ending in CR LF
-        bool hold = false;        // accept the request and never answer
+        bool hold = false;             // accept the request and never answer
         // Exact bytes sent in place of the status line, header and body, for
         // answers no well-behaved server gives.
         std::optional<std::string> raw = std::nullopt;

@@ -61,6 +61,8 @@ std::string encode(const QImage& picture, Kind kind)
                                                     : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (kind == Kind::ProgressiveRgb)
+        jpeg_simple_progression(&info);
     // Full colour resolution keeps colours from bleeding across an edge.
     for (int c = 0; c < info.num_components; ++c)
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
@@ -88,6 +90,22 @@ std::string encode(const QImage& picture, Kind kind)
     jpeg_destroy_compress(&info);
     const std::unique_ptr<unsigned char, decltype(&std::free)> owned(buffer, &std::free);
     return std::string(reinterpret_cast<const char*>(buffer), size);
+}
+
+std::string declaringSize(std::string jpeg, int width, int height)
+{
+    // The frame header of a baseline or a progressive picture: marker, length,
+    // precision, then height and width, high byte first.
+    for (std::size_t at = 0; at + 9 <= jpeg.size(); ++at) {
+        if (jpeg[at] != '\xff' || (jpeg[at + 1] != '\xc0' && jpeg[at + 1] != '\xc2'))
+            continue;
+        jpeg[at + 5] = char(height >> 8);
+        jpeg[at + 6] = char(height & 0xff);
+        jpeg[at + 7] = char(width >> 8);
+        jpeg[at + 8] = char(width & 0xff);
+        return jpeg;
+    }
+    return {};
 }
 
 std::string solid(int width, int height, QColor colour, Kind kind)

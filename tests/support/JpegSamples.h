@@ -11,6 +11,7 @@ namespace jpegsamples {
 enum class Kind
 {
     Rgb,
+    ProgressiveRgb,
     Gray,
     AdobeCmyk
 };
@@ -33,6 +34,11 @@ std::string withUndefinedTables(std::string jpeg);
 // A second frame header in place of the end marker: every row decodes, and
 // the error is found only at the end of the picture.
 std::string withSecondFrameAtEnd(std::string jpeg);
+
+// The same file with a frame header that declares this size, while the data
+// still holds only the picture encoded: a small file that asks to be decoded
+// into a large picture.
+std::string declaringSize(std::string jpeg, int width, int height);
 
 // Whether two colours are the same within what the compression changes.
 bool near(QColor actual, QColor expected);

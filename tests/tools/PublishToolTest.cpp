@@ -133,7 +133,7 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
 
     EXPECT_EQ(out("quelmor.dig"), digestTextOf(control) + "\r\n");
     EXPECT_TRUE(readVerifiedFile(dir.path("out/quelmor.ctl"), out("quelmor.dig").substr(0, 32),
-                         kMaxControlFileSize));
+                                 kMaxControlFileSize));
     EXPECT_EQ(snapshot(dir.path("out")), (std::map<std::string, std::string>{
                                              {"images", "<folder>"},
                                              {"images/" + digestTextOf(red) + ".jpg", red},
@@ -141,6 +141,19 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
                                              {"quelmor.ctl", control},
                                              {"quelmor.dig", digestTextOf(control) + "\r\n"},
                                          }));
+}
+
+// Rows of a long catalogue fill what a screen shows, and no more.
+TEST_F(PublishToolTest, DefaultRowsStopAtWhatAScreenShows)
+{
+    dir.write("red.jpg", red);
+    std::string stations;
+    for (int i = 0; i < 300; ++i)
+        stations += "Station " + std::to_string(i) + "\thttp://s/\tred.jpg\n";
+    dir.write("stations.txt", stations);
+    const auto result = run({"stations.txt", "out", "--base-url", "http://h/"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(out("distribute.url").ends_with("\r\n1\r\n244\r\nQuelmor\r\n"));
 }
 
 TEST_F(PublishToolTest, BaseUrlAddsTheLauncherSettingsFile)
@@ -158,6 +171,8 @@ TEST_F(PublishToolTest, BaseUrlAddsTheLauncherSettingsFile)
     } cases[] = {
         {{"--base-url", "http://host:8080/cat/"}, "1\r\n5\r\nQuelmor\r\n"},
         {{"--base-url=http://host:8080/cat", "--columns", "2"}, "2\r\n3\r\nQuelmor\r\n"},
+        {{"--base-url", "http://host:8080/cat", "--columns", "84", "--rows", "244"},
+         "84\r\n244\r\nQuelmor\r\n"},
         {{"--base-url", "http://host:8080/cat", "--columns=3", "--rows", "7", "--caption",
           "Ünïcode stations"},
          "3\r\n7\r\nÜnïcode stations\r\n"},
@@ -302,6 +317,10 @@ TEST_F(PublishToolTest, CommandLinesNotUnderstoodChangeNothing)
         {"stations.txt", "out", "--columns", "2"},
         {"stations.txt", "out", "--base-url", "http://h/", "--columns", "0"},
         {"stations.txt", "out", "--base-url", "http://h/", "--rows", "two"},
+        // More than any screen shows: a launcher's window would only scroll.
+        {"stations.txt", "out", "--base-url", "http://h/", "--columns", "85"},
+        {"stations.txt", "out", "--base-url", "http://h/", "--rows", "245"},
+        {"stations.txt", "out", "--base-url", "http://h/", "--columns", "2147483647"},
         {"stations.txt", "out", "--base-url", "http://h/" + std::string(240, 'x')},
         {"stations.txt", "out", "--base-url", "http://h/", "--caption", "two\nlines"},
         {"stations.txt", "out", "--base-url", "http://h/", "--caption", std::string(256, 'c')},

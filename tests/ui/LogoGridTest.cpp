@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -124,6 +125,20 @@ TEST_F(LogoGridTest, LogosBelowTheClientAreaAreReachedByScrolling)
     // The scroll area takes in the grid's new size at its next layout.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window.findChild<QScrollArea*>()->verticalScrollBar()->isVisible(); }));
+}
+
+TEST_F(LogoGridTest, TheWindowStopsAtTheScreenAndTheGridScrollsBeyond)
+{
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
+    writeServerSettings(10, 20, "");
+    start();
+    const QSize grid(10 * 195 + 4, 20 * 67 + 4);
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize room = window.screen()->availableGeometry().size() - frame;
+    ASSERT_FALSE(room.isEmpty());
+    ASSERT_FALSE(room.expandedTo(grid) == room) << "the screen takes the whole grid";
+    EXPECT_EQ(window.size(), grid.boundedTo(room));
+    EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {197, 2}}));
 }
 
 TEST_F(LogoGridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)

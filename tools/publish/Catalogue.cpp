@@ -35,10 +35,12 @@ std::vector<std::string> locatedProblems(const std::string& stationsFile,
     return lines;
 }
 
+// As many rows as the stations fill, up to what a screen shows.
 int filledRows(std::size_t stations, int columns)
 {
     const auto perRow = static_cast<std::size_t>(columns);
-    return static_cast<int>(std::max<std::size_t>(1, (stations + perRow - 1) / perRow));
+    const std::size_t rows = (stations + perRow - 1) / perRow;
+    return static_cast<int>(std::clamp<std::size_t>(rows, 1, kMaxRows));
 }
 
 } // namespace

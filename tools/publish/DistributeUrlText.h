@@ -4,6 +4,13 @@
 
 namespace quelmor {
 
+// No screen is wider or taller than this many pixels (twice an 8K display's
+// width); a grid beyond it only makes the launcher's window scroll.
+constexpr int kMaxScreenPixels = 16384;
+// The launcher's cells are 195 by 67 pixels, with 4 pixels around the grid.
+constexpr int kMaxColumns = (kMaxScreenPixels - 4) / 195;
+constexpr int kMaxRows = (kMaxScreenPixels - 4) / 67;
+
 // What a launcher needs to find a published catalogue.
 struct DistributeSettings
 {

@@ -10,13 +10,13 @@
 namespace quelmor {
 namespace {
 
-int gridSize(std::string_view option, std::string_view text)
+int gridSize(std::string_view option, std::string_view text, int most)
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1)
-        throw UsageError(std::string(option) + " needs a whole number of at least 1, not '" +
-                         std::string(text) + "'");
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
+        throw UsageError(std::string(option) + " needs a whole number from 1 to " +
+                         std::to_string(most) + ", not '" + std::string(text) + "'");
     return value;
 }
 
@@ -79,9 +79,9 @@ PublishOptions parsePublishOptions(int argc, const char* const argv[])
         options.baseUrl = withFinalSlash(*baseUrl);
     }
     if (columns)
-        options.columns = gridSize("--columns", *columns);
+        options.columns = gridSize("--columns", *columns, kMaxColumns);
     if (rows)
-        options.rows = gridSize("--rows", *rows);
+        options.rows = gridSize("--rows", *rows, kMaxRows);
     if (caption)
         options.caption = *caption;
     if (options.baseUrl)
@@ -113,9 +113,9 @@ Into OUTDIR go:
 
   --base-url URL     where OUTDIR is served; distribute.url then names
                      URL/quelmor.ctl, URL/quelmor.dig and URL/images/
-  --columns N        columns of the launcher's grid (default 1)
-  --rows N           rows the launcher's window is sized for (default: as
-                     many as the stations fill)
+  --columns N        columns of the launcher's grid, 1 to 84 (default 1)
+  --rows N           rows the launcher's window is sized for, 1 to 244 (default:
+                     as many as the stations fill, up to 244)
   --caption TEXT     the launcher's window caption (default "Quelmor")
   -h, --help         show this help and exit
 

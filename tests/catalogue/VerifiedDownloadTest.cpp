@@ -1,0 +1,102 @@
+#include "catalogue/VerifiedDownload.h"
+
+#include "core/Error.h"
+#include "core/Files.h"
+#include "digest/Md5.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace quelmor;
+using Placement = VerifiedDownload::Placement;
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Hands the pieces over as a transfer does; true when every piece was taken.
+bool receive(VerifiedDownload& download, const std::vector<std::string>& pieces)
+{
+    try {
+        download.begin();
+        for (const auto& piece : pieces)
+            download.write(piece);
+        download.end();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<std::string> pieces;
+    bool transferred;
+    std::string expectedDigestOf; // the bytes whose digest text is expected
+    std::uint64_t limit;
+    bool placed;
+};
+
+} // namespace
+
+TEST(VerifiedDownload, OnlyAWholeMatchingDocumentTakesItsPlace)
+{
+    const Case cases[] = {
+        {"whole and matching", {"con", "trol"}, true, "control", 100, true},
+        {"exactly at the limit", {"control"}, true, "control", 7, true},
+        {"other bytes", {"error page"}, true, "control", 100, false},
+        {"cut short", {"cont"}, true, "control", 100, false},
+        {"a failed transfer", {"control"}, false, "control", 100, false},
+        {"past the limit", {"cont", "rol"}, true, "control", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto destination = dir.write("quelmor.ctl", "old");
+        VerifiedDownload download(destination, c.limit);
+        const bool tookAll = receive(download, c.pieces);
+        EXPECT_EQ(tookAll, std::string(c.name) != "past the limit");
+        EXPECT_EQ(download.place(c.transferred, digestTextOf(c.expectedDigestOf),
+                                 Placement::Replace),
+                  c.placed);
+        EXPECT_EQ(readWholeFile(destination).bytes, c.placed ? "control" : "old");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"quelmor.ctl"});
+    }
+}
+
+TEST(VerifiedDownload, KeepingWhatIsThereLeavesAFileThatCameMeanwhile)
+{
+    TempDir dir;
+    const auto destination = dir.path("logo.jpg");
+    VerifiedDownload download(destination, 100);
+    ASSERT_TRUE(receive(download, {"logo"}));
+    dir.write("logo.jpg", "stored by another launcher");
+    EXPECT_TRUE(download.place(true, digestTextOf("logo"), Placement::KeepExisting));
+    EXPECT_EQ(readWholeFile(destination).bytes, "stored by another launcher");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"logo.jpg"});
+}
+
+TEST(VerifiedDownload, NoDocumentLeavesNothing)
+{
+    TempDir dir;
+    VerifiedDownload download(dir.path("logo.jpg"), 100);
+    EXPECT_FALSE(download.place(true, digestTextOf(""), Placement::Replace));
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(VerifiedDownload, AFolderThatCannotTakeTheFileEndsTheTransferAtItsBegin)
+{
+    TempDir dir;
+    VerifiedDownload download(dir.path("missing/logo.jpg"), 100);
+    EXPECT_THROW(download.begin(), CreateError);
+    EXPECT_FALSE(download.place(true, digestTextOf(""), Placement::Replace));
+}

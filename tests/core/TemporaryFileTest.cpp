@@ -1,0 +1,93 @@
+#include "core/TemporaryFile.h"
+
+#include "core/Files.h"
+#include "support/TempDir.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace quelmor;
+
+namespace {
+
+std::string contentsOf(const std::string& path)
+{
+    return readWholeFile(path).bytes;
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(TemporaryFile, IsAHiddenNewFileBesideItsFinalPath)
+{
+    TempDir dir;
+    const TemporaryFile first(dir.path("logo.jpg"));
+    const TemporaryFile second(dir.path("logo.jpg"));
+    ASSERT_EQ(first.error(), 0);
+    ASSERT_EQ(second.error(), 0);
+    EXPECT_NE(first.path(), second.path());
+    for (const TemporaryFile* file : {&first, &second}) {
+        const auto name = std::filesystem::path(file->path()).filename().string();
+        EXPECT_TRUE(name.starts_with(".logo.jpg.")) << name;
+        EXPECT_TRUE(name.ends_with(".part")) << name;
+        EXPECT_EQ(std::filesystem::path(file->path()).parent_path(), dir.path());
+    }
+}
+
+TEST(TemporaryFile, IsRemovedUnlessMovedIntoPlace)
+{
+    TempDir dir;
+    {
+        const TemporaryFile dropped(dir.path("quelmor.ctl"));
+        ASSERT_EQ(writeAll(dropped.fd(), "half"), 0);
+    }
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(TemporaryFile, ReplacingTakesThePlaceOfWhatIsThere)
+{
+    TempDir dir;
+    const auto final = dir.write("quelmor.ctl", "old");
+    TemporaryFile file(final);
+    ASSERT_EQ(writeAll(file.fd(), "new"), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(file.replaceFinal(), 0);
+    EXPECT_EQ(contentsOf(final), "new");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"quelmor.ctl"});
+}
+
+TEST(TemporaryFile, PublishingKeepsAFileAlreadyThere)
+{
+    TempDir dir;
+    const auto final = dir.path("logo.jpg");
+    {
+        TemporaryFile file(final);
+        ASSERT_EQ(writeAll(file.fd(), "first"), 0);
+        EXPECT_EQ(file.publishFinal(), 0);
+    }
+    {
+        TemporaryFile file(final);
+        ASSERT_EQ(writeAll(file.fd(), "second"), 0);
+        EXPECT_EQ(file.publishFinal(), 0);
+    }
+    EXPECT_EQ(contentsOf(final), "first");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"logo.jpg"});
+}
+
+TEST(TemporaryFile, AFolderThatIsNotThereGivesTheSystemsReason)
+{
+    TempDir dir;
+    TemporaryFile file(dir.path("missing/logo.jpg"));
+    EXPECT_EQ(file.error(), ENOENT);
+    EXPECT_EQ(file.replaceFinal(), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
+}
