@@ -1,8 +1,9 @@
-// A logo of arbitrary bytes, read and decoded as the grid does. A damaged
-// header may raise JpegError when the picture is made, damaged data may be
-// reported by the decoding; nothing else may escape. A picture that was made
-// has a size, and what is decoded has the header's width and at most its
-// height (all of it without error).
+// A logo of arbitrary bytes, read and decoded as the grid does: the part a
+// cell shows, and the whole picture. A damaged header may raise JpegError when
+// the picture is made, damaged data may be reported by the decoding; nothing
+// else may escape. A picture that was made has a size, and what is decoded is
+// the part asked for, cut to the picture: all its rows without error, at most
+// them with one.
 #include "Require.h"
 #include "image/JpegPicture.h"
 
@@ -20,14 +21,17 @@ namespace {
 // making one run take seconds, and still drives the refusal of such pictures.
 constexpr int kAllocationLimitMiB = 2;
 
-void checkDecoding(const JpegPicture& picture)
+// The part of a logo the grid's cells show.
+const QSize kCell(192, 64);
+
+void checkDecoding(const JpegPicture& picture, QSize visible)
 {
-    const JpegDecoding decoding = picture.decode();
-    const QSize size = picture.size();
+    const JpegDecoding decoding = picture.decode(visible);
+    const QSize size = visible.isEmpty() ? picture.size() : visible.boundedTo(picture.size());
     if (!decoding.error) {
         require(decoding.image.format() == QImage::Format_RGB32, "a picture decodes to RGB32");
         require(decoding.image.size() == size,
-                "a picture decoded without error has its header's size");
+                "a part decoded without error is all of the part asked for");
         return;
     }
     try {
@@ -36,7 +40,7 @@ void checkDecoding(const JpegPicture& picture)
     }
     if (!decoding.image.isNull())
         require(decoding.image.width() == size.width() && decoding.image.height() <= size.height(),
-                "the rows before an error are at most the header's picture");
+                "the rows before an error are at most the part asked for");
 }
 
 } // namespace
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!picture.isNull(), "a picture made from bytes is not null");
     require(picture.size().width() > 0 && picture.size().height() > 0,
             "a picture's header gives it a width and a height");
-    checkDecoding(picture);
+    checkDecoding(picture, kCell);
+    checkDecoding(picture, {});
     return 0;
 }

@@ -65,9 +65,9 @@ TEST(VerifiedDownload, OnlyAWholeMatchingDocumentTakesItsPlace)
         VerifiedDownload download(destination, c.limit);
         const bool tookAll = receive(download, c.pieces);
         EXPECT_EQ(tookAll, std::string(c.name) != "past the limit");
-        EXPECT_EQ(download.place(c.transferred, digestTextOf(c.expectedDigestOf),
-                                 Placement::Replace),
-                  c.placed);
+        EXPECT_EQ(
+            download.place(c.transferred, digestTextOf(c.expectedDigestOf), Placement::Replace),
+            c.placed);
         EXPECT_EQ(readWholeFile(destination).bytes, c.placed ? "control" : "old");
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"quelmor.ctl"});
     }

@@ -99,8 +99,8 @@ const EndlessAnswer kEndlessAnswers[] = {
     {"UntilTheConnectionCloses", "HTTP/1.0 200 OK\r\n\r\n", "control "},
     {"InChunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
      "10000\r\n" + std::string(0x10000, 'c') + "\r\n"},
-    {"ChunkExtensionWithoutEnd", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;ext=",
-     "aaaaaaaa"},
+    {"ChunkExtensionWithoutEnd",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;ext=", "aaaaaaaa"},
     {"ChunkSizeOfEndlessZeros", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
      "00000000"},
     {"TrailerWithoutEnd", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n",
@@ -203,9 +203,9 @@ TEST_F(Limits, AShareLogoIsHeldOnce)
     paintEveryLogoInView();
 
     EXPECT_EQ(shownStations(4).size(), 40u);
-    EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(),
-                         "/logos/" + digest + ".jpg"),
-              1);
+    EXPECT_EQ(
+        std::count(server.requests().begin(), server.requests().end(), "/logos/" + digest + ".jpg"),
+        1);
 }
 
 // A station name of many MiB is shown only as far as the status line can show it.
