@@ -70,7 +70,9 @@ bool AnswerReader::feed()
 }
 
 // Applied once the header is complete: an answer that has no body by the
-// client's rule ends there, whatever follows on the connection.
+// client's rule ends there, whatever follows on the connection. So does a
+// relocation: its body is only the server's page about the move, and leaving
+// it unread bounds what a hostile relocation can make the client take.
 bool AnswerReader::headerEndsAnswer()
 {
     if (headerChecked_)
@@ -78,7 +80,8 @@ bool AnswerReader::headerEndsAnswer()
     headerChecked_ = true;
     parser_->eager(true);
     const auto length = parser_->content_length();
-    if (answerHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
+    if (!header_.location &&
+        answerHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
         return false;
     endedCleanly_ = parser_->is_done();
     return true;

@@ -22,7 +22,8 @@ public:
     AnswerReader(const AnswerReader&) = delete;
     AnswerReader& operator=(const AnswerReader&) = delete;
 
-    // Reads until the answer is over. An answer without a body is over with
+    // Reads until the answer is over. An answer without a body, and a
+    // relocation (an answer with a Location) whatever it carries, is over with
     // its header; one that goes on after the sink raised is cut off there.
     // Returns false when the connection ended before any of the answer came.
     // Raises HttpError for a malformed answer, for a connection that ends

@@ -4,10 +4,11 @@
 
 namespace quelmor {
 
-// Where one transfer's documents go. For every answer with a body: begin() at
-// the body's first bytes, write() for each piece in order, end() when the body
-// is complete or the connection ends after it began. A relocation answer with
-// a body is a document of its own, ahead of the one at the new location.
+// Where one transfer's document goes: the body of the answer that ends the
+// transfer. begin() at the body's first bytes, write() for each piece in
+// order, end() when the body is complete or the connection ends after it
+// began. A relocation's own body is never a document: servers fill it with a
+// page about the move, which must not stand in for the document it points to.
 //
 // An exception thrown here never reaches the caller of the transfer: the
 // connection is dropped and the transfer ends; after a failed begin() no end()

@@ -26,6 +26,10 @@ void HttpResponseParser::on_field_impl(boost::beast::http::field name, string_vi
                                        string_view value, error_code&)
 {
     using boost::beast::http::field;
+    // Fields in a chunked body's trailer come after the document was delivered:
+    // too late to make the answer a relocation or to keep its connection.
+    if (is_header_done())
+        return;
     if (name == field::location)
         header_.location = std::string(value.data(), value.size());
     else if (name == field::connection &&

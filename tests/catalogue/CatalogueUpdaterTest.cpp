@@ -155,7 +155,7 @@ TEST_F(CatalogueUpdaterTest, NoSettingsFileMeansTwoFailedTransfers)
     EXPECT_FALSE(std::filesystem::exists(work.path("quelmor.ctl")));
 }
 
-TEST_F(CatalogueUpdaterTest, RelocationWithABodyWritesOnlyThatBody)
+TEST_F(CatalogueUpdaterTest, RelocationWithABodyStoresAndLoadsTheControlFileItLeadsTo)
 {
     const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
     server.put("/moved.ctl", control);
@@ -165,8 +165,9 @@ TEST_F(CatalogueUpdaterTest, RelocationWithABodyWritesOnlyThatBody)
 
     const Update run = update();
 
-    EXPECT_EQ(readFile(work.path("quelmor.ctl")), "moved to /moved.ctl");
-    EXPECT_FALSE(run.result.verified);
+    EXPECT_EQ(readFile(work.path("quelmor.ctl")), control);
+    EXPECT_TRUE(run.result.verified);
+    EXPECT_EQ(namesOf(run.result.stations), (std::vector<std::string>{"Alpha"}));
 }
 
 TEST_F(CatalogueUpdaterTest, FailedLogoTransfersLeaveNothingInTheCache)

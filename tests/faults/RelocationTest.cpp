@@ -54,8 +54,8 @@ class EndlessRelocation : public FaultTest, public ::testing::WithParamInterface
 } // namespace
 
 // The transfer gives up after the client's relocation limit and the start
-// runs on. Only a first relocation body can reach a file, as the first
-// document of its transfer: it becomes quelmor.ctl, but never a logo.
+// runs on. No relocation's body reaches a file, not even the last one's: a
+// chain with bodies leaves the files as one without.
 TEST_P(EndlessRelocation, EndsTheTransferAndTheStartRunsOn)
 {
     const EndlessChain& chain = GetParam();
@@ -92,8 +92,6 @@ TEST_P(EndlessRelocation, EndsTheTransferAndTheStartRunsOn)
         } else {
             expectedRequests = {"/quelmor.dig"};
             expectedRequests.insert(expectedRequests.end(), chained.begin(), chained.end());
-            if (*chain.body)
-                expectedWork["quelmor.ctl"] = chain.body;
         }
         EXPECT_EQ(boxes.shown().size(), 1u);
         EXPECT_TRUE(terminateRequested());

@@ -97,8 +97,8 @@ TEST_F(HttpFailureTest, RaisesWhenTheConnectionEndsBeforeAHeaderIsComplete)
     EXPECT_EQ(log.text, "");
 }
 
-// The begin handler raising ends the transfer without an end; the relocation
-// and the rest of the answer are dropped with the connection.
+// The begin handler raising ends the transfer without an end; the rest of the
+// answer is dropped with the connection, though the server asked to keep it.
 TEST_F(HttpFailureTest, AbsorbsARaisingBeginHandler)
 {
     struct Case
@@ -109,10 +109,9 @@ TEST_F(HttpFailureTest, AbsorbsARaisingBeginHandler)
     for (const Case& c : std::vector<Case>{{"200 OK", std::nullopt}, {"404 Gone", "Gone"}}) {
         SCOPED_TRACE(c.status);
         ScriptedServer server(
-            {keepAfter(
-                 {"HTTP/1.0 " + c.status +
-                      "\r\nConnection: keep-alive\r\nLocation: /b\r\nContent-Length: 4\r\n\r\n",
-                  "body"}),
+            {keepAfter({"HTTP/1.0 " + c.status +
+                            "\r\nConnection: keep-alive\r\nContent-Length: 4\r\n\r\n",
+                        "body"}),
              keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnext"})});
         log = {};
         log.throwOnBegin = 1;

@@ -58,32 +58,82 @@ TEST_F(HttpRelocationTest, FollowsAnAbsoluteLocationToAnotherServer)
     EXPECT_EQ(log.text, "<there>");
 }
 
-// A Location header relocates whatever the status; a relocation answer with a
-// body by the body rule delivers it as a document of its own first.
-TEST_F(HttpRelocationTest, DeliversARelocationsOwnBodyAsItsOwnDocument)
+// What nginx sends for a moved page: a small HTML page with its length, on a
+// connection the server keeps open. Only the page at the new location is the
+// document; the connection, whose answer was not read to its end, is not
+// asked again.
+TEST_F(HttpRelocationTest, DeliversTheDocumentAtTheNewLocationNotTheMovedPage)
+{
+    const std::string page = "<html>\r\n<head><title>301 Moved Permanently</title></head>\r\n"
+                             "<body>\r\n<center><h1>301 Moved Permanently</h1></center>\r\n"
+                             "<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
+    ScriptedServer server(
+        {keepAfter({"HTTP/1.1 301 Moved Permanently\r\nServer: nginx\r\nContent-Type: "
+                    "text/html\r\nContent-Length: " +
+                        std::to_string(page.size()) +
+                        "\r\nConnection: keep-alive\r\nLocation: /logo.jpg\r\n\r\n",
+                    page}),
+         keepAfter(
+             {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nJPEG"})});
+
+    EXPECT_EQ(get(server.url("/old/logo.jpg")), std::nullopt);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(log.text, "<JPEG>");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(requestLine(server.requests()[1]), "GET /logo.jpg HTTP/1.0");
+}
+
+// A Location header relocates whatever the status, and whatever body the
+// answer carries, however it is framed, never reaches the sink.
+TEST_F(HttpRelocationTest, NeverDeliversARelocationsOwnBody)
 {
     struct Case
     {
+        std::string name;
         Reply first;
-        std::string log;
     };
     const std::vector<Case> cases = {
-        {relocation("301 Moved", "/b", "Content-Length: 5\r\n\r\nmoved"), "<moved><final>"},
-        {relocation("302 Found", "/b", "\r\nnot a body"), "<final>"},
-        {relocation("303 See Other", "/b", "\r\nsee"), "<see><final>"},
-        {relocation("200 OK", "/b", "Content-Length: 4\r\n\r\nhere"), "<here><final>"},
-        {relocation("404 Not Found", "/b", "\r\nmissing"), "<missing><final>"},
+        {"301 by length", relocation("301 Moved", "/b", "Content-Length: 5\r\n\r\nmoved")},
+        {"302 without length", relocation("302 Found", "/b", "\r\nnot a body")},
+        {"303 to the end of the connection", relocation("303 See Other", "/b", "\r\nsee")},
+        {"307 chunked, kept open",
+         keepAfter({"HTTP/1.1 307 Temporary Redirect\r\nLocation: /b\r\nTransfer-Encoding: "
+                    "chunked\r\n\r\n5\r\nmoved\r\n0\r\n\r\n"})},
+        {"200 by length", relocation("200 OK", "/b", "Content-Length: 4\r\n\r\nhere")},
+        {"404 to the end of the connection", relocation("404 Not Found", "/b", "\r\nmissing")},
+        {"body in a later piece",
+         closeAfter({"HTTP/1.0 302 Found\r\nLocation: /b\r\nContent-Length: 4\r\n\r\n", "late"})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.log);
+        SCOPED_TRACE(c.name);
         ScriptedServer server({c.first, closeAfter({"HTTP/1.0 200 OK\r\n\r\nfinal"})});
         log.text.clear();
         EXPECT_EQ(get(server.url("/a")), std::nullopt);
-        EXPECT_EQ(log.text, c.log);
+        EXPECT_EQ(log.text, "<final>");
         EXPECT_EQ(server.requests().size(), 2u);
     }
 }
 
+// A trailer comes after the document was delivered: a Location or a
+// keep-alive there changes nothing about the answer.
+TEST_F(HttpRelocationTest, IgnoresFieldsInAChunkedTrailer)
+{
+    ScriptedServer server(
+        {keepAfter({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ndoc\r\n0\r\n"
+                    "Location: /b\r\nConnection: keep-alive\r\n\r\n"}),
+         closeAfter({"HTTP/1.0 200 OK\r\n\r\nnext"})});
+
+    EXPECT_EQ(get(server.url("/a")), std::nullopt);
+    ASSERT_EQ(log.text, "<doc>");
+    EXPECT_EQ(get(server.url("/c")), std::nullopt);
+    EXPECT_EQ(log.text, "<doc><next>");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(requestLine(server.requests()[1]), "GET /c HTTP/1.0");
+    EXPECT_EQ(server.requestConnections(), (std::vector<int>{0, 1}));
+}
+
+// The limit ends the transfer with the last relocation's status, and that
+// relocation's body is dropped as every other one is.
 TEST_F(HttpRelocationTest, FollowsAtMostFiveRelocationsAndThenReturns)
 {
     ScriptedServer server;
@@ -92,9 +142,10 @@ TEST_F(HttpRelocationTest, FollowsAtMostFiveRelocationsAndThenReturns)
                               "Content-Length: 1\r\n\r\n" + std::to_string(i)));
 
     EXPECT_EQ(get(server.url("/0")), std::nullopt);
+    EXPECT_EQ(status, 302);
     ASSERT_EQ(server.requests().size(), 6u);
     EXPECT_EQ(requestLine(server.requests()[5]), "GET /5 HTTP/1.0");
-    EXPECT_EQ(log.text, "<1><2><3><4><5><6>");
+    EXPECT_EQ(log.text, "");
 }
 
 TEST_F(HttpRelocationTest, CountsRelocationsPerGet)
