@@ -55,8 +55,13 @@ bool AnswerReader::feed()
         wait_.throwIfAbandoned();
         if (parser_->stopped())
             return true;
-        if (ec == http::error::need_more)
+        if (ec == http::error::need_more) {
+            // Beast 1.74 sets no bound on a chunk line or a trailer: it would
+            // wait for their end for as long as the server keeps sending.
+            if (pending_.size() > HttpResponseParser::kFramingLimit)
+                throw HttpError("malformed answer: chunk line or trailer too long");
             return false;
+        }
         if (ec)
             throw HttpError("malformed answer: " + ec.message());
         if (parser_->is_header_done() && headerEndsAnswer())

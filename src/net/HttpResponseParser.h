@@ -11,8 +11,9 @@ namespace quelmor {
 
 // Frames one answer: status line, header fields, and the body however it is
 // delimited (declared length, chunks, or the end of the connection). The body
-// goes to the sink without its chunk framing. The header limit guards against
-// a server that never ends its header; the body has no limit, as a transfer has none.
+// goes to the sink without its chunk framing. The header and framing limits
+// guard against a server that never ends a header, a chunk line or a trailer;
+// the body has no limit, as a transfer has none.
 class HttpResponseParser : public boost::beast::http::basic_parser<false>
 {
 public:
@@ -21,6 +22,9 @@ public:
 
     // Beast's own default: far more than any header the catalogue servers send.
     static constexpr std::uint32_t kHeaderLimit = 8192;
+    // Framing held until it is whole (a chunk line, the trailer section): the
+    // trailer is the largest, a header of its own, so it gets a header's room.
+    static constexpr std::size_t kFramingLimit = kHeaderLimit;
 
     HttpResponseParser(AnswerHeader& header, BodySink sink);
 

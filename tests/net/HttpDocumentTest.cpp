@@ -1,5 +1,6 @@
 #include "net/HttpFixture.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,5 +132,46 @@ TEST_F(HttpDocumentTest, DeliversABodyLargerThanTheParsersDefaultLimit)
         log.text.clear();
         EXPECT_EQ(get(server.url()), std::nullopt);
         EXPECT_TRUE(log.text == "<" + body + ">");
+    }
+}
+
+// The client holds back only framing the parser cannot take yet; chunk data
+// passes on however much of it arrives in one read.
+TEST_F(HttpDocumentTest, DeliversChunkedBodiesOfAnySizeAndChunking)
+{
+    const std::string header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string end = "0\r\n\r\n";
+    std::string large(3 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4093)
+        large[i] = char('a' + i % 26);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", large.size());
+    std::string smallChunks, small;
+    for (int i = 0; i < 50000; ++i) {
+        const char byte = char('a' + i % 26);
+        smallChunks += std::string("1\r\n") + byte + "\r\n";
+        small += byte;
+    }
+    const std::string half = large.substr(0, large.size() / 2);
+    struct Case
+    {
+        std::string name;
+        std::vector<std::string> pieces;
+        const std::string& body;
+    };
+    const std::vector<Case> cases = {
+        {"many small chunks in one piece", {header + smallChunks + end}, small},
+        {"a large chunk in one piece", {header + size + large + "\r\n" + end}, large},
+        {"a large chunk in pieces",
+         {header + size, half, large.substr(half.size()) + "\r\n", end},
+         large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Kept open: only the last chunk can end the document.
+        ScriptedServer server({keepAfter(c.pieces)});
+        log.text.clear();
+        EXPECT_EQ(get(server.url()), std::nullopt);
+        EXPECT_TRUE(log.text == "<" + c.body + ">");
     }
 }

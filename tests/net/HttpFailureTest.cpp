@@ -86,6 +86,37 @@ TEST_F(HttpFailureTest, RaisesForMalformedAnswersWithoutWaitingForMore)
     }
 }
 
+// Framing the parser can only take whole, sent without end: the client gives
+// it up as malformed once it holds more of it than any server sends, and so
+// takes only a little of the endless stream before it drops the connection.
+TEST_F(HttpFailureTest, RefusesFramingThatNeverEnds)
+{
+    // The limit, one read past it and the sockets' buffers, with room to spare.
+    constexpr std::uint64_t kFewMiB = 4 * 1024 * 1024;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case
+    {
+        std::string name, prefix, filler, log;
+    };
+    const std::vector<Case> cases = {
+        {"chunk extension", chunked + "1;", "a", ""},
+        {"chunk extension after a chunk", chunked + "3\r\nabc\r\n1;x=", "\"a", "<abc>"},
+        {"chunk size of zeros", chunked, "0", ""},
+        {"trailer fields", chunked + "3\r\nabc\r\n0\r\n", "X-Trailer: 0123456789\r\n", "<abc>"},
+        {"trailer line", chunked + "3\r\nabc\r\n0\r\nX-Trailer: ", "a", "<abc>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({endlessAfter({c.prefix}, c.filler)});
+        log.text.clear();
+        const auto error = get(server.url());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_LT(server.bytesSent(), kFewMiB);
+    }
+}
+
 TEST_F(HttpFailureTest, RaisesWhenTheConnectionEndsBeforeAHeaderIsComplete)
 {
     for (const std::string answer : {"", "HTTP/1.0 200 OK\r\nContent-Le"}) {

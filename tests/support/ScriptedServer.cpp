@@ -9,6 +9,13 @@ namespace {
 
 // Long enough for the client to read each piece on its own.
 constexpr std::chrono::milliseconds kPieceGap{30};
+// An endless reply is written in batches of about this size, the next once the
+// system took the last: small enough that the server runs only a little
+// ahead of what the client reads.
+constexpr std::size_t kFillerBatch = 64 * 1024;
+// Far more than a client that bounds what it holds takes; one that does not
+// fails its test at this point instead of filling the memory.
+constexpr std::uint64_t kEndlessCeiling = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -63,6 +70,8 @@ void ScriptedServer::serve(QTcpSocket* socket, int connection)
             answer(socket);
         }
     });
+    connect(socket, &QTcpSocket::bytesWritten, this,
+            [this](qint64 written) { bytesSent_ += std::uint64_t(written); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
@@ -71,20 +80,44 @@ void ScriptedServer::answer(QTcpSocket* socket)
     if (nextReply_ >= replies_.size())
         return; // unscripted: hold the connection
     const Reply& reply = replies_[nextReply_++];
-    sendPiece(socket, reply.pieces, 0, reply.then);
+    sendPiece(socket, reply.pieces, 0, reply.then, reply.filler);
 }
 
 void ScriptedServer::sendPiece(QTcpSocket* socket, std::vector<std::string> pieces,
-                               std::size_t index, Reply::Then then)
+                               std::size_t index, Reply::Then then, std::string filler)
 {
     if (index == pieces.size()) {
         if (then == Reply::Then::Close)
             socket->disconnectFromHost();
+        else if (then == Reply::Then::Endless)
+            sendEndlessly(socket, filler);
         return;
     }
     socket->write(pieces[index].data(), qint64(pieces[index].size()));
     socket->flush();
-    QTimer::singleShot(kPieceGap, socket, [this, socket, pieces = std::move(pieces), index, then] {
-        sendPiece(socket, pieces, index + 1, then);
-    });
+    QTimer::singleShot(
+        kPieceGap, socket,
+        [this, socket, pieces = std::move(pieces), index, then, filler = std::move(filler)] {
+            sendPiece(socket, pieces, index + 1, then, filler);
+        });
+}
+
+void ScriptedServer::sendEndlessly(QTcpSocket* socket, const std::string& filler)
+{
+    if (filler.empty())
+        return; // nothing to repeat: the connection is held as with Keep
+    std::string batch;
+    while (batch.size() < kFillerBatch)
+        batch += filler;
+    auto topUp = [this, socket, batch = std::move(batch)] {
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        if (bytesSent_ >= kEndlessCeiling) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(batch.data(), qint64(batch.size()));
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
