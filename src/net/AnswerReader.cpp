@@ -1,6 +1,7 @@
 #include "net/AnswerReader.h"
 
 #include "net/DocumentEvents.h"
+#include "net/HeaderBlock.h"
 #include "net/HttpAnswerRules.h"
 #include "net/HttpConnection.h"
 #include "net/HttpError.h"
@@ -10,6 +11,20 @@
 namespace quelmor {
 
 namespace http = boost::beast::http;
+
+namespace {
+
+HttpError malformed(const std::string& why)
+{
+    return HttpError("malformed answer: " + why);
+}
+
+HttpError malformed(http::error error)
+{
+    return malformed(http::make_error_code(error).message());
+}
+
+} // namespace
 
 AnswerReader::AnswerReader(HttpConnection& connection, AnswerHeader& header,
                            DocumentEvents& document, TransferWait& wait)
@@ -35,8 +50,11 @@ bool AnswerReader::read()
         wait_.wait();
     }
 
-    if (!parser_->got_some())
-        return false;
+    if (!headerTaken_) {
+        if (pending_.empty())
+            return false;
+        throw HttpError("connection closed before the answer was complete");
+    }
     boost::beast::error_code ec;
     parser_->put_eof(ec);
     if (ec)
@@ -47,6 +65,8 @@ bool AnswerReader::read()
 // Parses what is pending; true once the answer is over.
 bool AnswerReader::feed()
 {
+    if (!headerTaken_ && !takeHeader())
+        return false;
     while (!pending_.empty()) {
         boost::beast::error_code ec;
         const auto used = parser_->put(boost::asio::buffer(pending_.data(), pending_.size()), ec);
@@ -59,11 +79,11 @@ bool AnswerReader::feed()
             // Beast 1.74 sets no bound on a chunk line or a trailer: it would
             // wait for their end for as long as the server keeps sending.
             if (pending_.size() > HttpResponseParser::kFramingLimit)
-                throw HttpError("malformed answer: chunk line or trailer too long");
+                throw malformed("chunk line or trailer too long");
             return false;
         }
         if (ec)
-            throw HttpError("malformed answer: " + ec.message());
+            throw malformed(ec.message());
         if (parser_->is_header_done() && headerEndsAnswer())
             return true;
         if (parser_->is_done()) {
@@ -72,6 +92,25 @@ bool AnswerReader::feed()
         }
     }
     return false;
+}
+
+// Hands the header block to the parser once it is whole, rewritten into the
+// form Beast takes; true once it is handed over.
+bool AnswerReader::takeHeader()
+{
+    const std::string_view head =
+        std::string_view(pending_).substr(0, HttpResponseParser::kHeaderLimit);
+    const auto length = headerBlockLength(head);
+    if (!length) {
+        if (pending_.size() >= HttpResponseParser::kHeaderLimit)
+            throw malformed(http::error::header_limit);
+        if (!mayBeginStatusLine(pending_))
+            throw malformed(http::error::bad_version);
+        return false;
+    }
+    pending_.replace(0, *length, rewriteHeaderBlock(head.substr(0, *length)));
+    headerTaken_ = true;
+    return true;
 }
 
 // Applied once the header is complete: an answer that has no body by the

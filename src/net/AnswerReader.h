@@ -37,6 +37,7 @@ public:
 
 private:
     bool feed();
+    bool takeHeader();
     bool headerEndsAnswer();
 
     HttpConnection& connection_;
@@ -44,7 +45,10 @@ private:
     DocumentEvents& document_;
     TransferWait& wait_;
     std::unique_ptr<HttpResponseParser> parser_;
+    // What arrived and the parser has not taken yet: the header block until
+    // it is whole, framing the parser holds back, bytes past the answer's end.
     std::string pending_;
+    bool headerTaken_ = false;
     bool headerChecked_ = false;
     bool endedCleanly_ = false;
 };

@@ -10,7 +10,9 @@ namespace quelmor {
 HttpResponseParser::HttpResponseParser(AnswerHeader& header, BodySink sink)
     : header_(header), sink_(std::move(sink))
 {
-    header_limit(kHeaderLimit);
+    // The block comes whole, found within kHeaderLimit by the reader and then
+    // rewritten, each bare LF grown to CR LF: at most twice as long, plus a space.
+    header_limit(2 * kHeaderLimit + 1);
     // Beast 1.74 takes an absent limit for an exceeded one when a length is
     // declared, so "no limit" is spelt as the largest one.
     body_limit(std::numeric_limits<std::uint64_t>::max());

@@ -52,6 +52,47 @@ TEST_F(HttpDocumentTest, DeliversEachBodyExactlyBetweenOneBeginAndOneEnd)
     }
 }
 
+// Header lines ended by a bare LF and a status line without a reason phrase,
+// as some servers send them and curl and browsers take them.
+TEST_F(HttpDocumentTest, TakesHeadersWithBareLineFeedsAndWithoutReasonPhrase)
+{
+    struct Case
+    {
+        std::string name;
+        Reply reply;
+        std::string log;
+        std::optional<int> status = 200;
+        std::optional<std::string> error = std::nullopt;
+    };
+    const std::vector<Case> cases = {
+        {"bare LF throughout",
+         keepAfter({"HTTP/1.0 200 OK\nServer: s\nContent-Length: 5\n\nhello"}), "<hello>"},
+        {"CR LF lines, bare LF blank line",
+         keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\nhello"}), "<hello>"},
+        {"bare LF lines, CR LF blank line",
+         keepAfter({"HTTP/1.0 200 OK\nContent-Length: 5\n\r\nhello"}), "<hello>"},
+        {"bare LF in pieces",
+         keepAfter({"HTTP/1.0 200 OK\n", "Content-Length: 5\r", "\n", "\nhel", "lo"}), "<hello>"},
+        {"bare LF, chunked",
+         keepAfter({"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n5\r\nhello\r\n0\r\n\r\n"}),
+         "<hello>"},
+        {"no reason phrase, by length",
+         keepAfter({"HTTP/1.0 200\r\nContent-Length: 5\r\n\r\nhello"}), "<hello>"},
+        {"no reason phrase, by close", closeAfter({"HTTP/1.0 200\r\n\r\nhello"}), "<hello>"},
+        {"no reason phrase, bare LF, by close", closeAfter({"HTTP/1.1 200\n\nhello"}), "<hello>"},
+        {"no reason phrase, error status", closeAfter({"HTTP/1.0 503\n\ndown"}), "<down>",
+         std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({c.reply});
+        log.text.clear();
+        EXPECT_EQ(get(server.url()), c.error);
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
 // What follows such a header is never taken for a document, even when the
 // server then closes the connection as it would after a body.
 TEST_F(HttpDocumentTest, FiresNoEventsForAnAnswerWithoutBody)

@@ -86,6 +86,47 @@ TEST_F(HttpFailureTest, RaisesForMalformedAnswersWithoutWaitingForMore)
     }
 }
 
+// Bare LF line ends and a missing reason phrase are taken; what stays
+// ambiguous around them is still refused, at once.
+TEST_F(HttpFailureTest, StillRefusesAmbiguousAnswersAroundLenientLineEnds)
+{
+    struct Case
+    {
+        std::string name, answer;
+    };
+    const std::vector<Case> cases = {
+        {"lone CR inside a field", "HTTP/1.0 200 OK\nX: a\rb\n\nbody"},
+        {"CR CR LF line end", "HTTP/1.0 200 OK\r\r\nContent-Length: 4\r\n\r\nbody"},
+        {"lone CR inside the status line", "HTTP/1.0 200 O\rK\n\nbody"},
+        {"conflicting lengths", "HTTP/1.0 200 OK\nContent-Length: 4\nContent-Length: 5\n\nbody"},
+        {"bad chunk size", "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\nzz\r\nbody\r\n"},
+        {"non-numeric status", "HTTP/1.0 2x0\n\nbody"},
+        {"four-digit status", "HTTP/1.0 2000\n\nbody"},
+        {"no status", "HTTP/1.0\n\nbody"},
+        {"no status line", "\n\nHTTP/1.0 200 OK\n\nbody"},
+        {"bare LF header over the limit",
+         "HTTP/1.0 200 OK\n" + std::string(10000, 'X') + ": a\n\nbody"},
+        {"bare LF header lines past the limit",
+         [] {
+             std::string answer = "HTTP/1.0 200 OK\n";
+             while (answer.size() <= 9000)
+                 answer += "X: a\n";
+             return answer;
+         }()},
+        {"no status line, no line end yet", "<html><body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server holds the connection, so only the client can end these.
+        ScriptedServer server({keepAfter({c.answer})});
+        log.text.clear();
+        const auto error = get(server.url());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_EQ(log.text, "");
+    }
+}
+
 // Framing the parser can only take whole, sent without end: the client gives
 // it up as malformed once it holds more of it than any server sends, and so
 // takes only a little of the endless stream before it drops the connection.
