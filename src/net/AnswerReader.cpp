@@ -100,7 +100,7 @@ bool AnswerReader::takeHeader()
 {
     const std::string_view head =
         std::string_view(pending_).substr(0, HttpResponseParser::kHeaderLimit);
-    const auto length = headerBlockLength(head);
+    const auto length = headerBlockLength(head, headerScanned_);
     if (!length) {
         if (pending_.size() >= HttpResponseParser::kHeaderLimit)
             throw malformed(http::error::header_limit);

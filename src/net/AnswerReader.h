@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,7 @@ private:
     // What arrived and the parser has not taken yet: the header block until
     // it is whole, framing the parser holds back, bytes past the answer's end.
     std::string pending_;
+    std::size_t headerScanned_ = 0;
     bool headerTaken_ = false;
     bool headerChecked_ = false;
     bool endedCleanly_ = false;

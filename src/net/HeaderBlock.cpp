@@ -28,20 +28,19 @@ bool lacksReasonPhrase(std::string_view statusLine)
 
 } // namespace
 
-std::optional<std::size_t> headerBlockLength(std::string_view bytes)
+std::optional<std::size_t> headerBlockLength(std::string_view bytes, std::size_t& resumeAt)
 {
-    // The status line is never the empty line that ends the block.
-    std::size_t start = bytes.find('\n');
-    while (start != std::string_view::npos) {
-        ++start;
+    for (std::size_t start = resumeAt;;) {
         const std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos)
-            break;
-        if (withoutCr(bytes.substr(start, end - start)).empty())
+        if (end == std::string_view::npos) {
+            resumeAt = start;
+            return std::nullopt;
+        }
+        // The status line is never the empty line that ends the block.
+        if (start > 0 && withoutCr(bytes.substr(start, end - start)).empty())
             return end + 1;
-        start = end;
+        start = end + 1;
     }
-    return std::nullopt;
 }
 
 std::string rewriteHeaderBlock(std::string_view block)

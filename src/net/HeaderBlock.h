@@ -13,8 +13,10 @@ namespace quelmor {
 
 // The length of the header block at the start of `bytes`: the status line and
 // the field lines through the empty line that ends them, each line ended by
-// LF with or without a CR before it. None while that empty line has not come.
-std::optional<std::size_t> headerBlockLength(std::string_view bytes);
+// LF with or without a CR before it. None while that empty line has not come;
+// `resumeAt` (0 at first) then keeps where the next look, with more bytes,
+// starts, so a header that trickles in is not scanned again from its start.
+std::optional<std::size_t> headerBlockLength(std::string_view bytes, std::size_t& resumeAt);
 
 // The block with CR LF ending every line and a space after a status code that
 // has no reason phrase. Every other CR stays where it is, for Beast to refuse.
