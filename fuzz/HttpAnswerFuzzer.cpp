@@ -1,10 +1,14 @@
 // Arbitrary bytes as a server's answer, through the client's own answer
 // handling: the connection's reads, the answer reader, the response parser
 // and the document events, with the bytes arriving in pieces the input
-// chooses; then, for an answer that relocates, the next request as the
-// transfer builds it from the Location. Failures may only be HttpError; the
-// sink's calls keep their order; a body without chunked framing is
-// bytes of the answer as sent; and no Location can break the next request's framing.
+// chooses and its tail repeated as often as it asks, so that framing lines
+// longer than any input libFuzzer makes are reached; then, for an answer that
+// relocates, the next request as the transfer builds it from the Location.
+// Failures may only be HttpError; the sink's calls keep their order; a body
+// without chunked framing is bytes of the answer as sent; a relocation
+// delivers nothing; the reader never waits holding more unparsed bytes than
+// the framing limit; the reason phrase holds no line break; and no Location
+// can break the next request's framing.
 #include "PiecewiseServer.h"
 #include "Require.h"
 #include "core/Error.h"
@@ -15,11 +19,13 @@
 #include "net/HttpConnection.h"
 #include "net/HttpError.h"
 #include "net/HttpRequest.h"
+#include "net/HttpResponseParser.h"
 #include "net/TransferWait.h"
 #include "net/UrlParts.h"
 #include "net/UrlResolve.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -100,25 +106,54 @@ bool mentionsChunked(std::string_view answer)
 }
 
 // Piece sizes from the input's first byte: the whole answer at once, byte by
-// byte, or pseudo-random sizes up to a bound the byte also picks.
-std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t answerSize)
+// byte, or pseudo-random sizes up to a bound the byte also picks. A repeated
+// tail goes in pieces of kRepeatedPiece: where the pieces cut matters at the
+// input's own bytes, and a read for each byte of a long tail would make that
+// one run take about a second.
+constexpr std::size_t kRepeatedPiece = 1024;
+
+std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t inputSize, std::size_t answerSize)
 {
-    switch (how & 3) {
-    case 0:
+    if ((how & 3) == 0)
         return {answerSize};
-    case 1:
-        return {1};
-    default:
-        break;
+    std::vector<std::size_t> pattern{1};
+    if ((how & 3) != 1) {
+        const std::size_t bound = std::size_t(2) << ((how >> 2) & 7);
+        std::uint32_t state = 0x9e3779b9u * (how | 1u);
+        pattern.resize(31);
+        for (auto& size : pattern) {
+            state = state * 1664525u + 1013904223u;
+            size = 1 + (state >> 8) % bound;
+        }
     }
-    const std::size_t bound = std::size_t(2) << ((how >> 2) & 7);
-    std::uint32_t state = 0x9e3779b9u * (how | 1u);
-    std::vector<std::size_t> sizes(31);
-    for (auto& size : sizes) {
-        state = state * 1664525u + 1013904223u;
-        size = 1 + (state >> 8) % bound;
+    std::vector<std::size_t> sizes;
+    std::size_t sent = 0;
+    for (std::size_t i = 0; sent < inputSize; ++i) {
+        sizes.push_back(std::min(pattern[i % pattern.size()], inputSize - sent));
+        sent += sizes.back();
     }
+    for (; sent < answerSize; sent += sizes.back())
+        sizes.push_back(std::min(kRepeatedPiece, answerSize - sent));
     return sizes;
+}
+
+// A few times the framing limit: long enough for a repeated piece to pass it
+// however it lines up, short enough to keep each run quick.
+constexpr std::size_t kMaxRepeatedAnswer = 4 * HttpResponseParser::kFramingLimit;
+
+// The answer as the server sends it: the input's bytes, then, when the
+// repetition byte asks, copies of their last (low four bits) bytes, 2 to the
+// power of its high four bits of them, up to kMaxRepeatedAnswer in all.
+std::string expandAnswer(std::string answer, std::uint8_t repetition)
+{
+    const std::size_t length = std::min<std::size_t>(repetition & 15, answer.size());
+    if (length == 0)
+        return answer;
+    const std::string piece = answer.substr(answer.size() - length);
+    for (std::size_t copies = std::size_t(1) << (repetition >> 4);
+         copies > 0 && answer.size() + length <= kMaxRepeatedAnswer; --copies)
+        answer += piece;
+    return answer;
 }
 
 // The addresses an answer could have come from, as get() is given them.
@@ -157,15 +192,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+// Input: a byte for the piece sizes, one for the sink's failure and the base
+// address, one for the repetition, then the answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    const std::string answer(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::size_t inputSize = size - 3;
+    const std::string answer =
+        expandAnswer(std::string(reinterpret_cast<const char*>(data) + 3, inputSize), data[2]);
     const auto raise = static_cast<Raise>(data[1] & 3);
     const std::string_view base = kBases[(data[1] >> 2) & 3];
 
-    fuzz::PiecewiseServer server(answer, pieceSizes(data[0], answer.size()));
+    fuzz::PiecewiseServer server(answer, pieceSizes(data[0], inputSize, answer.size()));
     DocumentLog log(raise);
     TransferWait wait;
     HttpConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
@@ -174,6 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         DocumentEvents document(log, wait);
         AnswerReader reader(connection, header, document, wait);
+        // Runs whenever the reader waits for the network, between its reads.
+        QTimer holdCheck;
+        holdCheck.setInterval(0);
+        QObject::connect(&holdCheck, &QTimer::timeout, [&reader] {
+            require(reader.unparsedBytes() <= HttpResponseParser::kFramingLimit,
+                    "the reader never waits holding more unparsed bytes than the framing limit");
+        });
+        holdCheck.start();
         try {
             reader.read();
         } catch (const HttpError&) {
@@ -188,7 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!mentionsChunked(answer))
         require(answer.find(log.body()) != std::string::npos,
                 "a body without chunks is bytes of the answer");
-    if (header.location)
+    require(header.reason.find_first_of("\r\n") == std::string::npos,
+            "the reason phrase holds no line break");
+    if (header.location) {
+        require(!log.begun(), "a relocation delivers nothing to the sink");
         checkNextRequest(base, *header.location);
+    }
     return 0;
 }

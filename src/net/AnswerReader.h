@@ -35,6 +35,9 @@ public:
     bool endedCleanly() const { return endedCleanly_; }
     // Bytes came after the answer's end.
     bool hasSurplus() const { return !pending_.empty(); }
+    // Bytes read and not yet taken by the parser; while the reader waits for
+    // more, never past HttpResponseParser::kFramingLimit.
+    std::size_t unparsedBytes() const { return pending_.size(); }
 
 private:
     bool feed();
