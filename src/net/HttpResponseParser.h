@@ -22,8 +22,7 @@ public:
 
     // Beast's own default: far more than any header the catalogue servers send.
     static constexpr std::uint32_t kHeaderLimit = 8192;
-    // Framing held until it is whole (a chunk line, the trailer section): the
-    // trailer is the largest, a header of its own, so it gets a header's room.
+    // A trailer, the longest framing held until whole, is a header of its own: a header's room.
     static constexpr std::size_t kFramingLimit = kHeaderLimit;
 
     HttpResponseParser(AnswerHeader& header, BodySink sink);

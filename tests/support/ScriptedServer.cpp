@@ -9,12 +9,10 @@ namespace {
 
 // Long enough for the client to read each piece on its own.
 constexpr std::chrono::milliseconds kPieceGap{30};
-// An endless reply is written in batches of about this size, the next once the
-// system took the last: small enough that the server runs only a little
-// ahead of what the client reads.
+// Endless replies go out a batch at a time, the next once the system took the
+// last: this size keeps the server only a little ahead of what the client reads.
 constexpr std::size_t kFillerBatch = 64 * 1024;
-// Far more than a client that bounds what it holds takes; one that does not
-// fails its test at this point instead of filling the memory.
+// Far past what a bounded client takes; an unbounded one fails here, not by filling the memory.
 constexpr std::uint64_t kEndlessCeiling = 64 * 1024 * 1024;
 
 } // namespace
