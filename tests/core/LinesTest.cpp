@@ -38,10 +38,11 @@ TEST(Lines, SplitByTheLineRules)
         {"a\nb\0c\nd"s, {"a", "b"}}, // the text ends at the first NUL
         {"\0a"s, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(std::vector<std::string>(splitLines(c.text).begin(), splitLines(c.text).end()),
-                  c.lines)
+    for (const auto& c : cases) {
+        const auto lines = splitLines(c.text);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), c.lines)
             << "text of " << c.text.size() << " bytes";
+    }
 }
 
 TEST(Lines, AMissingLineRaisesWithItsIndex)

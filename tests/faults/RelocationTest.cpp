@@ -87,8 +87,8 @@ TEST_P(EndlessRelocation, EndsTheTransferAndTheStartRunsOn)
     } else {
         if (chain.where == Chained::Digest) {
             expectedRequests = chained;
+            // Fetched, but with no digest text to match it is not stored.
             expectedRequests.push_back("/quelmor.ctl");
-            expectedWork["quelmor.ctl"] = control; // fetched, but no digest text to match
         } else {
             expectedRequests = {"/quelmor.dig"};
             expectedRequests.insert(expectedRequests.end(), chained.begin(), chained.end());
