@@ -41,7 +41,9 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_LT(peak_.mebibytes(), kPeakMemoryLimitMiB);
+        const double peak = peak_.mebibytes();
+        RecordProperty("peakMemoryMiB", std::to_string(peak));
+        EXPECT_LT(peak, kPeakMemoryLimitMiB);
         FaultTest::TearDown();
     }
 
@@ -211,15 +213,18 @@ TEST_F(Limits, AShareLogoIsHeldOnce)
 // A station name of many MiB is shown only as far as the status line can show it.
 TEST_F(Limits, AHugeStationNameIsShownOnlyAsFarAsTheLabelShowsIt)
 {
-    const std::string name = "Radio " + std::string(16 * kMiB, 'n');
-    const std::string control = name + "\r\n" + std::string(32, 'f') + " u\r\n";
-    serveControlFile(control, {200, "OK", control});
+    const std::size_t nameLength = 16 * kMiB;
+    std::string control =
+        "Radio " + std::string(nameLength, 'n') + "\r\n" + std::string(32, 'f') + " u\r\n";
+    server.put("/quelmor.dig", digestTextOf(control));
+    server.put("/quelmor.ctl", std::move(control));
     writeServerSettings(1, 1, "Long name");
 
     start();
 
     ASSERT_EQ(stations().size(), 1u);
-    EXPECT_EQ(stations()[0].name, name);
+    EXPECT_EQ(stations()[0].name.size(), 6 + nameLength);
+    EXPECT_TRUE(stations()[0].name.starts_with("Radio nnn"));
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
 }
 

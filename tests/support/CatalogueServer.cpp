@@ -37,15 +37,23 @@ void CatalogueServer::read(QTcpSocket* socket)
     if (onRequest)
         onRequest(path);
 
-    const Answer answer = answerFor(path);
+    // Answers are written from where they are kept, not copied: a test of a
+    // huge answer measures the launcher's memory, not the server's.
+    const std::optional<Answer> chained = chainAnswerFor(path);
+    const Answer& answer = chained ? *chained : answerAt(path);
     if (answer.hold)
         return;
-    const std::string reply =
-        answer.raw ? *answer.raw
-                   : "HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
-                         "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
-                         answer.extraHeaders + "\r\n" + answer.body;
-    socket->write(reply.data(), static_cast<qint64>(reply.size()));
+    const auto write = [socket](const std::string& bytes) {
+        socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    };
+    if (answer.raw) {
+        write(*answer.raw);
+    } else {
+        write("HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
+              "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
+              answer.extraHeaders + "\r\n");
+        write(answer.body);
+    }
     if (answer.endless)
         sendWithoutEnd(socket, *answer.endless);
     else if (!answer.keepOpen)
@@ -70,13 +78,11 @@ void CatalogueServer::sendWithoutEnd(QTcpSocket* socket, const std::string& fill
     topUp();
 }
 
-CatalogueServer::Answer CatalogueServer::answerFor(const std::string& path) const
+const CatalogueServer::Answer& CatalogueServer::answerAt(const std::string& path) const
 {
-    if (auto relocation = chainAnswerFor(path))
-        return *relocation;
+    static const Answer notFound{404, "Not Found", "no such file"};
     const auto found = answers_.find(path);
-    return found != answers_.end() ? found->second
-                                   : Answer{404, "Not Found", "no such file", {}, false};
+    return found != answers_.end() ? found->second : notFound;
 }
 
 std::optional<CatalogueServer::Answer>

@@ -62,7 +62,7 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
-    Answer answerFor(const std::string& path) const;
+    const Answer& answerAt(const std::string& path) const;
     std::optional<Answer> chainAnswerFor(const std::string& path) const;
 
     QTcpServer server_;
