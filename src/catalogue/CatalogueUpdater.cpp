@@ -2,6 +2,8 @@
 
 #include "catalogue/ControlFile.h"
 #include "catalogue/VerifiedDownload.h"
+#include "core/EventPump.h"
+#include "core/Termination.h"
 #include "digest/FileCheck.h"
 #include "net/HttpError.h"
 #include "net/MemorySink.h"
@@ -75,11 +77,18 @@ CatalogueUpdater::loadVerifiedStations(const std::string& expectedDigest)
 
 std::vector<Station> CatalogueUpdater::loadStations(std::string_view controlText)
 {
-    std::vector<Station> stations = readControlFile(controlText);
-    for (const Station& station : stations) {
-        emit statusChanged("Processing " + station.name);
-        if (cache_.lacks(station.logoDigest))
-            fetchLogo(station);
+    std::vector<Station> stations;
+    ControlFileReader reader(controlText);
+    EventPump pump;
+    while (auto station = reader.next()) {
+        // A program that is ending shows no catalogue: the rest is not loaded.
+        if (terminateRequested())
+            break;
+        pump.pumpIfDue();
+        emit statusChanged("Processing " + station->name);
+        if (cache_.lacks(station->logoDigest))
+            fetchLogo(*station);
+        stations.push_back(std::move(*station));
     }
     return stations;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/Station.h"
+#include "core/Lines.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +21,19 @@ constexpr std::uint64_t kMaxControlFileSize = 64 * 1024 * 1024;
 // fewer than two fields skips its entry; a last line without a partner is
 // ignored.
 std::vector<Station> readControlFile(std::string_view text);
+
+// The same stations one at a time, so that the window can answer between
+// them while a catalogue of a million stations loads.
+class ControlFileReader
+{
+public:
+    explicit ControlFileReader(std::string_view text) : lines_(text) {}
+
+    // The next well-formed entry; none after the last.
+    std::optional<Station> next();
+
+private:
+    LineCursor lines_;
+};
 
 } // namespace quelmor

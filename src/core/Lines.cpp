@@ -2,26 +2,33 @@
 
 #include "core/Error.h"
 
+#include <utility>
+
 namespace quelmor {
+
+LineCursor::LineCursor(std::string_view text) : rest_(text.substr(0, text.find('\0'))) {}
+
+std::optional<std::string_view> LineCursor::next()
+{
+    if (rest_.empty())
+        return std::nullopt;
+    const auto end = rest_.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return std::exchange(rest_, {});
+    const std::string_view line = rest_.substr(0, end);
+    std::size_t after = end + 1;
+    if (rest_[end] == '\r' && after < rest_.size() && rest_[after] == '\n')
+        ++after;
+    rest_.remove_prefix(after);
+    return line;
+}
 
 std::vector<std::string_view> splitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        text = text.substr(0, nul);
-
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
+    LineCursor cursor(text);
+    while (const auto line = cursor.next())
+        lines.push_back(*line);
     return lines;
 }
 

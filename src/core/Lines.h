@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,19 @@ namespace quelmor {
 // empty line. The lines are views into `text`, which must outlive them: a
 // large file is not copied a second time.
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The same lines one at a time, for texts too long to split at once.
+class LineCursor
+{
+public:
+    explicit LineCursor(std::string_view text);
+
+    // The next line, a view into the text; none after the last.
+    std::optional<std::string_view> next();
+
+private:
+    std::string_view rest_;
+};
 
 // The line at `index`; raises ListIndexError "List index out of bounds (%d)"
 // when there is none.

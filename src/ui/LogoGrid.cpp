@@ -1,6 +1,8 @@
 #include "ui/LogoGrid.h"
 
 #include "catalogue/LogoCache.h"
+#include "core/EventPump.h"
+#include "core/Termination.h"
 #include "digest/FileCheck.h"
 #include "image/JpegPicture.h"
 #include "ui/LogoWidget.h"
@@ -47,7 +49,12 @@ void LogoGrid::build(const std::vector<Station>& stations, const LogoCache& cach
     // Stations that share a logo share one picture: its bytes are read and
     // decoded once however many cells show it.
     std::map<std::string_view, JpegPicture> pictures;
+    EventPump pump;
     for (std::size_t i = 0; i < stations.size(); ++i) {
+        // A program that is ending shows no grid: the rest is not laid out.
+        if (terminateRequested())
+            break;
+        pump.pumpIfDue();
         const Station& station = stations[i];
         auto picture = pictures.find(station.logoDigest);
         std::optional<std::string> bytes;

@@ -28,21 +28,6 @@ const std::string kFailureMessage =
 // Long enough for the shown window to paint before the start takes the thread.
 constexpr std::chrono::milliseconds kStartDelay{2};
 
-// The label shows one line of 185 pixels, some sixty characters at most; a
-// longer status text is never seen, and would only be held and laid out.
-constexpr std::size_t kMaxStatusBytes = 256;
-
-// The first bytes of a text, cut where no UTF-8 character is split.
-std::string_view shownPart(std::string_view text)
-{
-    if (text.size() <= kMaxStatusBytes)
-        return text;
-    std::size_t cut = kMaxStatusBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
-}
-
 } // namespace
 
 MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
@@ -103,9 +88,7 @@ void MainWindow::start()
         const DistributionSettings settings = readDistributionSettings(locations_.settingsFile);
         stations_ = updateCatalogue(settings);
         setPhase(Phase::LayingOut);
-        setWindowTitle(displayText(settings.windowCaption));
-        grid_->build(stations_, LogoCache(locations_.logoFolder), settings.gridColumns,
-                     settings.gridRows);
+        buildGrid(settings);
         setPhase(Phase::Ready);
     } catch (...) {
         showException(std::current_exception());
@@ -122,16 +105,34 @@ std::vector<Station> MainWindow::updateCatalogue(const DistributionSettings& set
     connect(&updater, &CatalogueUpdater::statusChanged, this, &MainWindow::showStatus);
     UpdateResult result = updater.run();
     if (!result.verified) {
+        statusLabel_->flush();
         showMessage(kFailureMessage);
         Termination::instance().request();
     }
     showStatus("Update Complete");
+    statusLabel_->flush();
     return std::move(result.stations);
+}
+
+void MainWindow::buildGrid(const DistributionSettings& settings)
+{
+    // The caption comes with the grid, whole: the logos appear while the
+    // layout lets the window's events through, and the caption says when
+    // they are all there, also when a logo ends the layout early.
+    const QString caption = displayText(settings.windowCaption);
+    try {
+        grid_->build(stations_, LogoCache(locations_.logoFolder), settings.gridColumns,
+                     settings.gridRows);
+    } catch (...) {
+        setWindowTitle(caption);
+        throw;
+    }
+    setWindowTitle(caption);
 }
 
 void MainWindow::showStatus(const std::string& text)
 {
-    statusLabel_->showNow(displayText(shownPart(text)));
+    statusLabel_->showPaced(text);
 }
 
 void MainWindow::resizeClient(QSize size)

@@ -51,6 +51,7 @@ protected:
 private:
     void start();
     std::vector<Station> updateCatalogue(const DistributionSettings& settings);
+    void buildGrid(const DistributionSettings& settings);
     void showStatus(const std::string& text);
     void resizeClient(QSize size);
     void setPhase(Phase phase);

@@ -1,82 +1,88 @@
 #include "ui/StatusLabel.h"
 
-#include <QEvent>
-#include <QGlyphRun>
-#include <QPainter>
-#include <QStyle>
+#include "core/DisplayText.h"
+
+#include <QScreen>
+#include <algorithm>
 
 namespace quelmor {
+namespace {
+
+// When the screen does not say how often it shows a frame: 60 times a second.
+constexpr std::chrono::milliseconds kDefaultFrameInterval{16};
+
+// The label shows one line of 185 pixels, some sixty characters at most; a
+// longer status text is never seen, and would only be held and laid out.
+constexpr std::size_t kMaxStatusBytes = 256;
+
+// The first bytes of a text, cut where no UTF-8 character is split.
+std::string_view shownPart(std::string_view text)
+{
+    if (text.size() <= kMaxStatusBytes)
+        return text;
+    std::size_t cut = kMaxStatusBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+} // namespace
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent)
 {
-    // Opaque: a new text repaints the label alone, never what lies beneath it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Like a classic label it is opaque: a new text repaints the label alone,
+    // never what lies beneath it.
+    setAutoFillBackground(true);
+    nextFrame_.setSingleShot(true);
+    connect(&nextFrame_, &QTimer::timeout, this, [this] {
+        apply();
+        repaint();
+    });
 }
 
-void StatusLabel::showNow(const QString& text)
+void StatusLabel::showPaced(std::string_view text)
 {
-    setText(text);
+    pending_ = std::string(shownPart(text));
+    const auto interval = frameInterval();
+    const auto since = std::chrono::milliseconds(sincePaint_.isValid() ? sincePaint_.elapsed() : 0);
+    if (!sincePaint_.isValid() || since >= interval) {
+        nextFrame_.stop();
+        apply();
+        repaint();
+    } else if (!nextFrame_.isActive()) {
+        nextFrame_.start(interval - since);
+    }
+}
+
+void StatusLabel::flush()
+{
+    if (!pending_)
+        return;
+    nextFrame_.stop();
+    apply();
     repaint();
 }
 
-void StatusLabel::changeEvent(QEvent* event)
+void StatusLabel::apply()
 {
-    if (event->type() == QEvent::FontChange)
-        glyphs_.reset();
-    QLabel::changeEvent(event);
+    if (pending_)
+        setText(displayText(*std::exchange(pending_, std::nullopt)));
 }
 
 void StatusLabel::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    if (!autoFillBackground())
-        painter.fillRect(rect(), palette().brush(backgroundRole()));
-    if (!paintGlyphRun(painter)) {
-        painter.end();
-        QLabel::paintEvent(event);
-    }
+    sincePaint_.start();
+    QLabel::paintEvent(event);
 }
 
-bool StatusLabel::paintGlyphRun(QPainter& painter)
+std::chrono::milliseconds StatusLabel::frameInterval() const
 {
-    const QString label = text();
-    if (textFormat() != Qt::PlainText || wordWrap() || label.isEmpty() || !isEnabled() ||
-        frameWidth() != 0 || margin() != 0 || indent() > 0 ||
-        !(font().styleStrategy() & QFont::PreferNoShaping) || layoutDirection() != Qt::LeftToRight)
-        return false;
-    if (!glyphs_)
-        glyphs_ = std::make_unique<LineGlyphs>(font());
-    if (!glyphs_->isValid() || !glyphs_->layOut(label, line_))
-        return false;
-    const QRawFont& rawFont = glyphs_->rawFont();
-    const qreal width = line_.width;
-
-    // Placed as QPainter::drawText places one line in a rectangle.
-    const QRect area = contentsRect();
-    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const qreal height = rawFont.ascent() + rawFont.descent();
-    qreal x = area.x();
-    if (align & Qt::AlignRight)
-        x += area.width() - width;
-    else if (align & Qt::AlignHCenter)
-        x += (area.width() - width) / 2;
-    qreal y = area.y();
-    if (align & Qt::AlignBottom)
-        y += area.height() - height;
-    else if (align & Qt::AlignVCenter)
-        y += (area.height() - height) / 2;
-
-    QGlyphRun run;
-    run.setRawFont(rawFont);
-    run.setGlyphIndexes(line_.glyphs);
-    run.setPositions(line_.positions);
-
-    if (width > area.width() || height > area.height())
-        painter.setClipRect(area);
-    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-    painter.setPen(QPen(palette().brush(group, foregroundRole()), 0));
-    painter.drawGlyphRun(QPointF(x, y + rawFont.ascent()), run);
-    return true;
+    const QScreen* shownOn = screen();
+    const qreal rate = shownOn ? shownOn->refreshRate() : 0;
+    if (rate < 1)
+        return kDefaultFrameInterval;
+    return std::clamp(std::chrono::milliseconds(qRound64(1000 / rate)),
+                      std::chrono::milliseconds(1), std::chrono::milliseconds(100));
 }
 
 } // namespace quelmor

@@ -1,41 +1,45 @@
 #pragma once
 
-#include "ui/LineGlyphs.h"
-
+#include <QElapsedTimer>
 #include <QLabel>
-#include <memory>
-
-class QPainter;
+#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace quelmor {
 
-// The window's progress line: plain text that changes many times a second.
-// When the label's font skips shaping and has a glyph for every character, the
-// text is drawn as one run of glyphs, placed as QLabel places
-// it, without going through the text layout engine each paint; any other text
-// or set-up (markup, several lines, a right-to-left or combining character, a
-// character only another font has, a frame, a margin, a disabled label) is
-// painted by QLabel itself. Like a classic label, it fills its background with
-// its palette's background brush, so it is opaque.
+// The window's progress line, shown at the display's pace. The update sets a
+// status text per step, thousands a second; a display shows a frame every
+// ~16 ms, and each paint flushed to the display server costs a round trip.
+// So a new text is painted at once when the label has not been painted for a
+// frame; otherwise it waits for the next frame (delivered by whatever event
+// loop runs then), and the latest text wins. A step that lasts longer than a
+// frame is on screen while it runs.
 class StatusLabel : public QLabel
 {
     Q_OBJECT
 public:
     explicit StatusLabel(QWidget* parent = nullptr);
 
-    // Sets the text and paints it at once, so that each step's text is on
-    // screen before the step keeps the thread busy.
-    void showNow(const QString& text);
+    // The 8-bit text, cut to what one line of the label can show.
+    void showPaced(std::string_view text);
+
+    // Paints the latest text now, if it is not on screen yet: the last text
+    // before the grid or a message box is always seen.
+    void flush();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    bool paintGlyphRun(QPainter& painter);
+    std::chrono::milliseconds frameInterval() const;
+    void apply();
 
-    std::unique_ptr<LineGlyphs> glyphs_;
-    LineGlyphs::Line line_;
+    std::optional<std::string> pending_;
+    QElapsedTimer sincePaint_;
+    QTimer nextFrame_;
 };
 
 } // namespace quelmor

@@ -2,6 +2,7 @@
 #include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
+#include "ui/LogoGrid.h"
 #include "ui/MainWindow.h"
 
 #include <QElapsedTimer>
@@ -97,3 +98,39 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, ClosedWhileWaiting, ::testing::ValuesIn(kSilences), ByName());
+
+// A catalogue of a million stations loads while the window keeps answering:
+// closed while the stations load, the program ends at once, without going
+// through the rest of them or laying out a grid.
+TEST_F(FaultTest, ClosedWhileAMillionStationsLoadTheProgramEndsAtOnce)
+{
+    constexpr int kStations = 1'000'000;
+    std::string control;
+    control.reserve(std::size_t(kStations) * 24);
+    for (int i = 0; i < kStations; ++i)
+        control += "S" + std::to_string(i) + "\r\nno/logo u\r\n"; // no logo to look for
+    server.put("/quelmor.dig", digestTextOf(control));
+    work.write("quelmor.ctl", control); // current: nothing to fetch
+    writeServerSettings(1, 3, "Million");
+
+    window = std::make_unique<MainWindow>(locations());
+    QElapsedTimer sinceClose;
+    int ticksWhileLoading = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!statusText().startsWith(QStringLiteral("Processing S")) || sinceClose.isValid())
+            return;
+        // The window answers while the stations load: it gets this far more than once.
+        if (++ticksWhileLoading < 3)
+            return;
+        sinceClose.start();
+        window->close();
+    });
+    watcher.start(10);
+    EXPECT_EQ(runProgram(*window), 0);
+
+    ASSERT_TRUE(sinceClose.isValid()) << "the window never answered while the stations loaded";
+    EXPECT_LT(sinceClose.elapsed(), 500);
+    EXPECT_LT(stations().size(), std::size_t(kStations));
+    EXPECT_TRUE(window->findChild<LogoGrid*>()->logos().isEmpty());
+}

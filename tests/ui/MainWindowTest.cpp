@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 
 using namespace quelmor;
 
@@ -54,17 +55,84 @@ TEST_F(MainWindowTest, TheUpdateStartsOnlyOnceTheWindowIsOnScreen)
     EXPECT_EQ(requestsFor("/quelmor.dig"), 1u);
 }
 
-TEST_F(MainWindowTest, EveryStatusTextIsPaintedWhenItIsSet)
+// Status texts come at the display's pace, but the step under way is on
+// screen while it lasts: here a logo's transfer that stalls.
+TEST_F(MainWindowTest, TheStepUnderWayIsOnScreenWhileATransferStalls)
 {
     publish({{"Alpha", "ua", Qt::red}, {"Beta", "ub", Qt::green}});
+    const std::string betaLogo = "/logos/" + digestTextOf(jpeg(Qt::green)) + ".jpg";
+    server.put(betaLogo, {200, "OK", "", "", true}); // accepted, never answered
     writeServerSettings(1, 2, "");
     MainWindow window(locations());
     PaintedTexts painted(statusLabelOf(window));
-    ASSERT_TRUE(runStart(window));
-    EXPECT_EQ(painted.texts,
-              (std::vector<std::string>{"Initializing", "Checking for updates", "Fetching updates",
-                                        "Processing Alpha", "Fetching Alpha", "Processing Beta",
-                                        "Fetching Beta", "Update Complete"}));
+    bool shownWhileStalled = false;
+    server.onRequest = [&](const std::string& path) {
+        if (path != betaLogo)
+            return;
+        QTimer::singleShot(0, &window, [&] {
+            shownWhileStalled = QTest::qWaitFor(
+                [&] { return !painted.texts.empty() && painted.texts.back() == "Fetching Beta"; },
+                2000);
+            Termination::instance().request(); // ends the stalled transfer
+        });
+    };
+    ASSERT_TRUE(runProgram(window));
+    EXPECT_TRUE(shownWhileStalled);
+    EXPECT_EQ(painted.texts.back(), "Update Complete");
+}
+
+namespace {
+
+// The status label's last painted text at the moment the first logo is
+// placed, or a message box shows.
+class TextWhenShown : public QObject
+{
+public:
+    TextWhenShown(const PaintedTexts& painted, QObject& grid) : painted_(painted)
+    {
+        grid.installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    std::optional<std::string> atFirstLogo, atMessage;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const std::string last = painted_.texts.empty() ? "" : painted_.texts.back();
+        if (event->type() == QEvent::ChildAdded && !atFirstLogo && qobject_cast<LogoGrid*>(watched))
+            atFirstLogo = last;
+        if (event->type() == QEvent::Show && !atMessage && qobject_cast<QMessageBox*>(watched))
+            atMessage = last;
+        return false;
+    }
+
+private:
+    const PaintedTexts& painted_;
+};
+
+} // namespace
+
+// The last text of a step is never lost to the pace: "Update Complete" is on
+// screen before the first logo is placed, and the step that failed before the
+// failure message shows.
+TEST_F(MainWindowTest, TheLastTextIsPaintedBeforeTheGridOrTheMessage)
+{
+    publish({{"Alpha", "ua", Qt::red}, {"Beta", "ub", Qt::green}});
+    writeServerSettings(1, 2, "");
+    {
+        MainWindow window(locations());
+        PaintedTexts painted(statusLabelOf(window));
+        TextWhenShown shown(painted, *window.findChild<LogoGrid*>());
+        ASSERT_TRUE(runStart(window));
+        EXPECT_EQ(shown.atFirstLogo, "Update Complete");
+    }
+    server.put("/quelmor.dig", "not a digest text");
+    MainWindow window(locations());
+    PaintedTexts painted(statusLabelOf(window));
+    TextWhenShown shown(painted, *window.findChild<LogoGrid*>());
+    ASSERT_TRUE(runProgram(window));
+    EXPECT_EQ(shown.atMessage, "Fetching updates");
+    EXPECT_EQ(painted.texts.back(), "Update Complete");
 }
 
 TEST_F(MainWindowTest, FailedUpdateShowsTheMessageBuildsTheGridAndEnds)
