@@ -42,9 +42,9 @@ class ClosedWhileWaiting : public FaultTest, public ::testing::WithParamInterfac
 
 } // namespace
 
-// The transfer under way is abandoned, every later one is abandoned at its
-// start and never reaches the server, the update and the grid run to their
-// end, and the program ends. What was on disk stays as it was.
+// The transfer under way is abandoned, the stations after it are not loaded
+// and no grid is laid out (nothing is shown of a program that ends), and the
+// program ends. What was on disk stays as it was.
 TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
 {
     const Silence& silence = GetParam();
@@ -78,7 +78,7 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     };
     EXPECT_EQ(runProgram(*window), 0);
     ASSERT_TRUE(sinceClose.isValid());
-    // Each later transfer is abandoned at its start, within a second at most.
+    // Nothing after the close waits for the network.
     EXPECT_LT(sinceClose.elapsed(), 5000);
 
     EXPECT_TRUE(terminateRequested());
@@ -91,8 +91,9 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
     EXPECT_EQ(window->phase(), MainWindow::Phase::Ready);
     const bool loaded = silence.where != Silent::Digest;
-    EXPECT_EQ(stations().size(), loaded ? 3u : 0u);
-    EXPECT_EQ(shownStations(), loaded ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+    // A and B, whose logo's transfer was under way.
+    EXPECT_EQ(stations().size(), loaded ? 2u : 0u);
+    EXPECT_TRUE(shownStations().empty());
     EXPECT_EQ(workFolder(), workBefore);
     EXPECT_EQ(cache(), cacheBefore);
 }
