@@ -47,18 +47,21 @@ TEST_F(StatusLabelTest, TheFirstTextOfAFrameIsPaintedAtOnce)
 
 TEST_F(StatusLabelTest, LaterTextsOfTheFrameWaitForTheNextAndTheLatestWins)
 {
-    // The three texts must come within one frame; a machine busy enough to
-    // hold this thread back for a frame gets another try.
+    // The three texts must come within one frame of the first one's paint; a
+    // machine busy enough to hold this thread or the paint back for a frame
+    // gets another try.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        painted.texts.clear();
+        label.flush(); // what an attempt before left pending
         QTest::qWait(int((frame() * 2).count()));
-        label.showPaced("Processing A");
+        painted.texts.clear();
         QElapsedTimer sinceFirst;
         sinceFirst.start();
+        label.showPaced("Processing A");
+        const bool firstShownAtOnce = lastPainted() == "Processing A";
         label.showPaced("Fetching A");
         label.showPaced("Processing B");
         const std::string shownMeanwhile = lastPainted();
-        if (sinceFirst.elapsed() >= frame().count())
+        if (!firstShownAtOnce || sinceFirst.elapsed() >= frame().count())
             continue;
         EXPECT_EQ(shownMeanwhile, "Processing A");
 
