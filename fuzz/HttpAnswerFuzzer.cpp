@@ -16,10 +16,10 @@
 #include "net/AnswerReader.h"
 #include "net/DocumentEvents.h"
 #include "net/DocumentSink.h"
-#include "net/HttpConnection.h"
 #include "net/HttpError.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponseParser.h"
+#include "net/PlainConnection.h"
 #include "net/TransferWait.h"
 #include "net/UrlParts.h"
 #include "net/UrlResolve.h"
@@ -206,8 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::PiecewiseServer server(answer, pieceSizes(data[0], inputSize, answer.size()));
     DocumentLog log(raise);
-    TransferWait wait;
-    HttpConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
+    // No quick poll: the far end sends its next piece only from the event loop.
+    TransferWait wait(std::chrono::milliseconds(0));
+    PlainConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
     connection.attach(wait);
     AnswerHeader header;
     {

@@ -12,21 +12,16 @@ namespace quelmor::fuzz {
 PiecewiseServer::PiecewiseServer(std::string answer, std::vector<std::size_t> pieceSizes)
     : answer_(std::move(answer)), pieceSizes_(std::move(pieceSizes))
 {
-    // A local stream pair: Qt's socket code reads it as it reads TCP, without
+    // A local stream pair: the client reads it as it reads TCP, without
     // ports to run out of when thousands of answers a second are sent.
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0) {
         std::perror("socketpair");
         std::abort();
     }
     serverFd_ = fds[1];
-    clientOwned_ = std::make_unique<QTcpSocket>();
-    if (!clientOwned_->setSocketDescriptor(fds[0])) {
-        std::fprintf(stderr, "setSocketDescriptor: %s\n",
-                     clientOwned_->errorString().toLocal8Bit().constData());
-        std::abort();
-    }
-    client_ = clientOwned_.get();
+    clientFd_ = fds[0];
+    clientOwned_ = FileDescriptor(fds[0]);
     // Runs whenever the client waits in its event loop.
     pump_.setInterval(0);
     QObject::connect(&pump_, &QTimer::timeout, this, &PiecewiseServer::sendWhenRead);
@@ -39,22 +34,20 @@ PiecewiseServer::~PiecewiseServer()
         ::close(serverFd_);
 }
 
-std::unique_ptr<QTcpSocket> PiecewiseServer::takeClientSocket()
+FileDescriptor PiecewiseServer::takeClientSocket()
 {
     return std::move(clientOwned_);
 }
 
 bool PiecewiseServer::clientHasUnread() const
 {
-    if (client_->bytesAvailable() > 0)
-        return true;
     int queued = 0;
-    return ::ioctl(int(client_->socketDescriptor()), FIONREAD, &queued) == 0 && queued > 0;
+    return ::ioctl(clientFd_, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void PiecewiseServer::sendWhenRead()
 {
-    if (serverFd_ < 0 || !client_ || clientHasUnread())
+    if (serverFd_ < 0 || clientHasUnread())
         return;
     if (sent_ == answer_.size()) {
         ::close(serverFd_);

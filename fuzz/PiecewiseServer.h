@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ public:
     PiecewiseServer& operator=(const PiecewiseServer&) = delete;
 
     // The near end, connected, for the client to read from.
-    std::unique_ptr<QTcpSocket> takeClientSocket();
+    FileDescriptor takeClientSocket();
 
 private:
     void sendWhenRead();
@@ -35,8 +35,8 @@ private:
     std::size_t sent_ = 0;
     std::size_t nextPiece_ = 0;
     int serverFd_ = -1;
-    QPointer<QTcpSocket> client_; // owned by the caller once taken
-    std::unique_ptr<QTcpSocket> clientOwned_;
+    int clientFd_ = -1; // owned by the caller once taken
+    FileDescriptor clientOwned_;
     QTimer pump_;
 };
 

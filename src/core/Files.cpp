@@ -40,14 +40,52 @@ bool fileExists(const std::string& path)
 
 FileDescriptor openForReading(const std::string& path, ShareMode share)
 {
+    // O_NONBLOCK keeps the open from hanging on a FIFO; on the regular file
+    // it goes on to read it changes nothing.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st
     {};
     if (!isRegularFile(file.get(), st) || !takeLock(file.get(), share))
         throw OpenError(path);
-    // O_NONBLOCK only kept the open itself from hanging on a FIFO.
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
+}
+
+std::optional<std::string> readFile(const std::string& path, ShareMode share, std::uint64_t limit)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw OpenError(path);
+    }
+    struct stat st
+    {};
+    if (::fstat(file.get(), &st) != 0)
+        throw OpenError(path);
+    if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > limit)
+        return std::nullopt;
+    if (!takeLock(file.get(), share))
+        throw OpenError(path);
+    // One read usually does it: a regular file reads short only at its end.
+    std::string bytes(std::size_t(st.st_size) + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+        const auto n = ::read(file.get(), bytes.data() + size, bytes.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += std::size_t(n);
+        if (size < bytes.size())
+            break;
+        // The file grew while it was read; it is still held to the limit.
+        if (size > limit)
+            return std::nullopt;
+        const std::uint64_t past = limit < UINT64_MAX ? limit + 1 : limit;
+        bytes.resize(std::size_t(std::min<std::uint64_t>(bytes.size() * 2, past)));
+    }
+    bytes.resize(size);
+    return bytes;
 }
 
 FileDescriptor createForWriting(const std::string& path)

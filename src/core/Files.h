@@ -2,6 +2,8 @@
 
 #include "core/FileDescriptor.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,13 @@ FileDescriptor openForReading(const std::string& path, ShareMode share);
 // unshared; raises CreateError when that cannot be done. An existing file is
 // emptied only once the lock is held, so a file in use is left intact.
 FileDescriptor createForWriting(const std::string& path);
+
+// A regular file's whole contents, read with as few system calls as it takes:
+// nothing when no regular file is at the path (a folder counts as none) or it
+// is larger than `limit`, which is then not read. Raises OpenError with the
+// path as given when the file exists but cannot be opened or the share mode
+// cannot be had. A failed read ends the reading as the end of the file does.
+std::optional<std::string> readFile(const std::string& path, ShareMode share, std::uint64_t limit);
 
 // Reads from the descriptor's position to the end and appends what it read to
 // `bytes`. Returns 0, or the system's error number of a failed read; `bytes`

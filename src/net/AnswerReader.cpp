@@ -38,16 +38,14 @@ AnswerReader::~AnswerReader() = default;
 bool AnswerReader::read()
 {
     for (;;) {
-        const QByteArray bytes = connection_.read();
-        if (!bytes.isEmpty()) {
-            pending_.append(bytes.constData(), std::size_t(bytes.size()));
+        if (connection_.readInto(pending_)) {
             if (feed())
                 return true;
             continue;
         }
         if (!connection_.isConnected())
             break;
-        wait_.wait();
+        connection_.waitForNews();
     }
 
     if (!headerTaken_) {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QMetaObject>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-class QTcpSocket;
 
 namespace quelmor {
 
@@ -24,30 +19,30 @@ public:
     // and the host name. Raises HttpError when any step fails.
     static std::unique_ptr<HttpConnection> open(const UrlParts& url, TransferWait& wait);
 
-    HttpConnection(std::unique_ptr<QTcpSocket> socket, std::string origin);
-    ~HttpConnection();
+    virtual ~HttpConnection() = default;
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     const std::string& origin() const { return origin_; }
 
-    // From now on the socket's news wake this wait instead of an earlier one.
-    void attach(TransferWait& wait);
+    // From now on the connection's news go to this transfer's wait.
+    virtual void attach(TransferWait& wait) = 0;
 
-    bool isConnected() const;
+    virtual bool isConnected() const = 0;
     // Bytes arrived that no request asked for yet: the connection cannot carry
     // another request, since its answer could not be told from them.
-    bool hasUnaskedBytes() const;
-    void write(std::string_view bytes);
-    // Whatever has arrived and not been read yet.
-    QByteArray read();
+    virtual bool hasUnaskedBytes() const = 0;
+    virtual void write(std::string_view bytes) = 0;
+    // Appends whatever has arrived and not been read yet; false when nothing had.
+    virtual bool readInto(std::string& bytes) = 0;
+    // Returns once there may be news: bytes, the end of the connection, an error.
+    virtual void waitForNews() = 0;
+
+protected:
+    explicit HttpConnection(std::string origin) : origin_(std::move(origin)) {}
 
 private:
-    void startTls(const std::string& host, TransferWait& wait);
-
-    std::unique_ptr<QTcpSocket> socket_;
     std::string origin_;
-    std::vector<QMetaObject::Connection> wakers_;
 };
 
 } // namespace quelmor

@@ -4,7 +4,6 @@
 #include "net/HttpError.h"
 #include "net/TransferWait.h"
 
-#include <QSocketNotifier>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -41,15 +40,7 @@ socklen_t toSockaddr(const QHostAddress& address, std::uint16_t port, sockaddr_s
 // Waits until a connect in progress has ended; returns its error number, 0 on success.
 int finishConnect(int fd, TransferWait& wait)
 {
-    QSocketNotifier writable(qintptr(fd), QSocketNotifier::Write);
-    bool ready = false;
-    QObject::connect(&writable, &QSocketNotifier::activated, &wait, [&] {
-        ready = true;
-        writable.setEnabled(false);
-        wait.wake();
-    });
-    while (!ready)
-        wait.wait();
+    wait.waitForDescriptor(fd, TransferWait::Ready::ToWrite);
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)

@@ -4,10 +4,13 @@
 #include "net/HttpError.h"
 
 #include <QEventLoop>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <poll.h>
 
 namespace quelmor {
 
-TransferWait::TransferWait()
+TransferWait::TransferWait(std::chrono::milliseconds quickWait) : quickWait_(quickWait)
 {
     connect(&Termination::instance(), &Termination::requested, this, &TransferWait::wake);
 }
@@ -27,6 +30,24 @@ void TransferWait::wait()
     if (!woken_)
         loopLeftFromOutside_ = true;
     throwIfAbandoned();
+}
+
+void TransferWait::waitForDescriptor(int fd, Ready ready)
+{
+    throwIfAbandoned();
+    pump_.pumpIfDue();
+    throwIfAbandoned();
+    pollfd descriptor{fd, short(ready == Ready::ToRead ? POLLIN : POLLOUT), 0};
+    int result;
+    do
+        result = ::poll(&descriptor, 1, int(quickWait_.count()));
+    while (result < 0 && errno == EINTR);
+    if (result != 0)
+        return;
+    QSocketNotifier notifier(qintptr(fd), ready == Ready::ToRead ? QSocketNotifier::Read
+                                                                 : QSocketNotifier::Write);
+    connect(&notifier, &QSocketNotifier::activated, this, &TransferWait::wake);
+    wait();
 }
 
 void TransferWait::wake()

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quelmor;
 
@@ -96,6 +97,26 @@ TEST(WholeFiles, LargeFilesAreReadWhole)
     const FileContents whole = readWholeFile(path);
     EXPECT_EQ(whole.error, 0);
     EXPECT_EQ(whole.bytes, text);
+}
+
+TEST(WholeFiles, OnlyARegularFileWithinItsLimitIsRead)
+{
+    TempDir dir;
+    const auto text = dir.write("f", "contents");
+    const auto fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readFile(text, ShareMode::Exclusive, 8), "contents");
+    EXPECT_EQ(readFile(dir.write("empty", ""), ShareMode::Exclusive, 8), "");
+    for (const auto& [path, limit] : {std::pair{text, std::uint64_t(7)},
+                                      {dir.path("missing"), 100},
+                                      {dir.path("missing/deeper"), 100},
+                                      {dir.path(), 100},
+                                      {fifo, 100}}) // never waited on
+        EXPECT_EQ(readFile(path, ShareMode::Exclusive, limit), std::nullopt) << path;
+
+    const auto writer = createForWriting(dir.write("held", "x"));
+    EXPECT_THROW(readFile(dir.path("held"), ShareMode::Exclusive, 8), OpenError);
+    EXPECT_EQ(readFile(dir.path("held"), ShareMode::DenyNone, 8), std::string());
 }
 
 TEST(WholeFiles, WhatCannotBeReadGivesTheSystemsReason)
