@@ -101,8 +101,73 @@ publish_catalogue() {
 # wants in it; it is removed, and nginx stopped, when the script exits.
 enter_scratch() {
     scratch=$(mktemp -d)
-    trap 'stop_nginx; rm -rf "$scratch"' EXIT
+    trap 'stop_display; stop_nginx; rm -rf "$scratch"' EXIT
     chmod 755 "$scratch" # nginx's worker reads the catalogue
     export XDG_RUNTIME_DIR=$scratch/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# The display servers the launcher is timed on: Qt's offscreen platform (no
+# server), X11 on Xvfb, and Wayland on a headless Weston. With "log" as $2,
+# Weston writes its protocol log ($DISPLAY_LOG), which shows when the launcher
+# sets its window's title; the log slows Weston, so it is kept only where it
+# is needed. Sets the environment a launcher then runs in; stop_display ends
+# the server.
+start_display() {
+    local platform=$1 log=${2:-} n
+    DISPLAY_PID= DISPLAY_LOG=
+    case $platform in
+    offscreen)
+        export QT_QPA_PLATFORM=offscreen
+        ;;
+    x11)
+        for n in $(seq 90 130); do
+            [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+        done
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+        DISPLAY_PID=$!
+        export DISPLAY=":$n" QT_QPA_PLATFORM=xcb
+        for _ in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.05
+        done
+        ;;
+    wayland)
+        DISPLAY_LOG=$scratch/weston.log
+        : >"$DISPLAY_LOG"
+        WAYLAND_DEBUG=$([ "$log" = log ] && echo server || echo 0) weston \
+            --backend=headless-backend.so --socket=quelmor-bench \
+            --idle-time=0 --width=1280 --height=1024 >"$DISPLAY_LOG" 2>&1 &
+        DISPLAY_PID=$!
+        export WAYLAND_DISPLAY=quelmor-bench QT_QPA_PLATFORM=wayland
+        for _ in $(seq 100); do
+            [ -e "$XDG_RUNTIME_DIR/quelmor-bench" ] && break
+            sleep 0.05
+        done
+        ;;
+    esac
+}
+
+stop_display() {
+    if [ -n "${DISPLAY_PID:-}" ]; then
+        kill "$DISPLAY_PID" 2>/dev/null || true
+        wait "$DISPLAY_PID" 2>/dev/null || true
+        DISPLAY_PID=
+    fi
+    unset DISPLAY WAYLAND_DISPLAY
+}
+
+# launch_timer's watch for window title $1 on the running display server, in
+# the array WATCH.
+title_watch() {
+    case $QT_QPA_PLATFORM in
+    xcb) WATCH=(--x11-title "$1") ;;
+    wayland) WATCH=(--log "$DISPLAY_LOG" "set_title(\"$1\")") ;;
+    esac
+}
+
+# A launcher in a program folder of its own, so that its logo cache is there.
+install_launcher() {
+    mkdir -p "$1"
+    cp "$build/bin/quelmor" "$1/quelmor"
 }

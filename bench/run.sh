@@ -7,10 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# nginx serves the catalogues of the update and start benchmarks.
-"$root/scripts/setup.sh" nginx curl
+# nginx serves the catalogues of the update and start benchmarks; the launcher
+# is timed on Xvfb (X11) and a headless Weston (Wayland) as well as offscreen.
+"$root/scripts/setup.sh" nginx curl xvfb xauth weston qt6-wayland libxcb1-dev
 (cd "$root" && cmake --preset bench >/dev/null)
-ninja -C "$build" -j2 digest_bench quelmor-digest quelmor-publish bench_logos launcher_bench
+ninja -C "$build" -j2 digest_bench quelmor quelmor-digest quelmor-publish bench_logos launch_timer
 
 BENCH_TABLE=$(mktemp)
 export BENCH_TABLE
@@ -30,11 +31,13 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
     printf "quelmor-digest, 256 MiB|md5sum|%s s|%s s|%s|<= 1.10|%s\n", ref, ours, $3, $NF
 }' "$step_log" >>"$BENCH_TABLE"
 
-# The whole catalogue update against curl, 500 logos (target: time ratio <= 1.15).
+# The whole catalogue update against curl, 2,000 logos, on offscreen, X11 and
+# Wayland (targets: time ratio <= 1.0 offscreen, <= 1.1 on X11 and Wayland).
 "$root/bench/update_bench.sh" "$build"
 
-# Starts with everything current at 50, 500 and 5,000 stations (target: under
-# 0.2 ms per station), and the peak memory of the 5,000-station start.
+# Starts with everything current at 500 and 5,000 stations on X11 and Wayland
+# (target: at most 0.05 ms per station), and the peak memory of the
+# 5,000-station start.
 "$root/bench/start_bench.sh" "$build"
 
 printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \

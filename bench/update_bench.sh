@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
-# The whole catalogue update against curl: a catalogue of 500 stations, none of
-# whose logos is present, served by nginx on 127.0.0.1. The launcher's update
-# (launcher_bench, the window's update: digest, control file, 500 logos)
-# and one curl process fetching the same 502 URLs one after another with
-# HTTP/1.0, each writing every file into a fresh folder, timed alternately:
-# the medians and their ratio (target: at most 1.15). A third contender, the
-# same update with the status label hidden, shows what painting the status
-# texts costs; it is no reference and sets no target.
-# Usage: update_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 15)
+# The whole catalogue update against curl, on each display platform: a
+# catalogue of 2,000 stations, none of whose logos is present, served by nginx
+# on 127.0.0.1. Ours is the launcher itself, timed from outside by
+# launch_timer from its start until the last logo is in its cache; theirs is
+# one curl process fetching the same 2,002 URLs one after another with
+# HTTP/1.0, each file into a fresh folder. Timed alternately; the medians and
+# their ratio (targets: at most 1.0 on offscreen, 1.1 on X11 and Wayland).
+# Usage: update_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 9)
 set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$BENCH_DIR/../build-bench}
-runs=${RUNS:-15}
-stations=500
+build=$(cd "${1:-$BENCH_DIR/../build-bench}" && pwd)
+runs=${RUNS:-9}
+stations=2000
 PUBLISH=$build/bin/quelmor-publish
-launcher=$build/bench/launcher_bench
+timer=$build/bench/launch_timer
 source "$BENCH_DIR/lib.sh"
 
 enter_scratch
@@ -23,6 +22,7 @@ enter_scratch
 start_nginx "$scratch/site" "$scratch/nginx"
 base=http://127.0.0.1:$NGINX_PORT/catalogue
 publish_catalogue "$scratch/logos" "$stations" "$scratch/site/catalogue" "$base/"
+install_launcher "$scratch/program"
 
 # curl's list: the digest text, the control file, then each logo in the
 # control file's order, as the update asks for them.
@@ -36,32 +36,26 @@ curl_dir=$scratch/curl
 } >"$scratch/curl.config"
 urls=$((stations + 2))
 
-ours_wall=() ours_cpu=() theirs_wall=() theirs_cpu=() ours_conn=() theirs_conn=()
-hidden_wall=() hidden_cpu=()
-# Runs the update; with --status-hidden its figures go to the diagnostic lists.
 run_ours() {
-    rm -rf "$scratch/work" "$scratch/program"
-    mkdir -p "$scratch/work" "$scratch/program"
+    rm -rf "$scratch/work" "$scratch/program/images" "$scratch/program/quelmor.ctl"
+    mkdir -p "$scratch/work" "$scratch/program/images"
     cp "$scratch/site/catalogue/distribute.url" "$scratch/work/"
     local mark line requests connections
     mark=$(log_lines)
-    line=$(timeout 300 "$launcher" "$@" "$scratch/work" "$scratch/program")
+    line=$(cd "$scratch/work" &&
+        "$timer" --files "$scratch/program/images" "$stations" -- "$scratch/program/quelmor" \
+            </dev/null 2>"$scratch/launcher.log")
     read -r requests connections < <(logged_since "$mark")
-    if [ "$(field logos "$line")" != "$stations" ] || [ "$requests" != "$urls" ]; then
+    if [ "$requests" != "$urls" ]; then
         echo "update_bench: the update did not fetch the catalogue: $line ($requests requests)" >&2
         exit 1
     fi
-    if [ $# -gt 0 ]; then
-        hidden_wall+=("$(field update_ms "$line")") hidden_cpu+=("$(field update_cpu_ms "$line")")
-        return
-    fi
-    ours_wall+=("$(field update_ms "$line")") ours_cpu+=("$(field update_cpu_ms "$line")")
-    ours_conn+=("$connections")
+    ours_wall+=("$(field ms "$line")") ours_conn+=("$connections")
 }
 run_theirs() {
     rm -rf "$curl_dir"
     mkdir -p "$curl_dir"
-    local mark times requests connections TIMEFORMAT='%3R %3U %3S'
+    local mark times requests connections TIMEFORMAT='%3R'
     mark=$(log_lines)
     times=$({ time curl -0 -s -S --config "$scratch/curl.config" >/dev/null; } 2>&1)
     read -r requests connections < <(logged_since "$mark")
@@ -69,38 +63,35 @@ run_theirs() {
         echo "update_bench: curl did not fetch the catalogue: $times ($requests requests)" >&2
         exit 1
     fi
-    read -r wall cpu < <(awk '{ printf "%.3f %.3f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times")
-    theirs_wall+=("$wall") theirs_cpu+=("$cpu") theirs_conn+=("$connections")
+    theirs_wall+=("$(awk '{ printf "%.3f", $1 * 1000 }' <<<"$times")") theirs_conn+=("$connections")
 }
 
-# One of each first, untimed, so that both find the files in the page cache.
-run_ours
-run_theirs
-ours_wall=() ours_cpu=() theirs_wall=() theirs_cpu=() ours_conn=() theirs_conn=()
-for ((i = 0; i < runs; i++)); do
-    run_round "$i"
-    run_ours --status-hidden
+printf '\nCatalogue update, %d URLs from nginx on 127.0.0.1 (digest, control file, %d logos),\n' \
+    "$urls" "$stations"
+printf 'from the process start to the last file, median of %d alternating runs each\n' "$runs"
+printf '  %-10s %12s %12s %8s %8s  %s\n' platform "curl ms" "ours ms" ratio target ""
+for platform in offscreen x11 wayland; do
+    start_display "$platform"
+    ours_wall=() theirs_wall=() ours_conn=() theirs_conn=()
+    # One of each first, untimed, so that both find the files in the page cache.
+    run_ours
+    run_theirs
+    ours_wall=() theirs_wall=() ours_conn=() theirs_conn=()
+    for ((i = 0; i < runs; i++)); do
+        run_round "$i"
+    done
+    stop_display
+    ow=$(median "${ours_wall[@]}") tw=$(median "${theirs_wall[@]}")
+    target=$([ "$platform" = offscreen ] && echo 1.00 || echo 1.10)
+    read -r ratio met < <(awk -v o="$ow" -v t="$tw" -v g="$target" \
+        'BEGIN { r = o / t; printf "%.3f %s\n", r, (r <= g) ? "met" : "MISSED" }')
+    printf '  %-10s %12.1f %12.1f %8s %8s  %s (connections: curl %d, ours %d)\n' "$platform" \
+        "$tw" "$ow" "$ratio" "<= $target" "$met" "$(median "${theirs_conn[@]}")" \
+        "$(median "${ours_conn[@]}")"
+    table_row "Catalogue update, $stations logos, $platform" "curl -0" \
+        "$(printf '%.1f ms' "$tw")" "$(printf '%.1f ms' "$ow")" "$ratio" "<= $target" "$met"
 done
-
-ow=$(median "${ours_wall[@]}") oc=$(median "${ours_cpu[@]}")
-tw=$(median "${theirs_wall[@]}") tc=$(median "${theirs_cpu[@]}")
-hw=$(median "${hidden_wall[@]}") hc=$(median "${hidden_cpu[@]}")
-awk -v ow="$ow" -v oc="$oc" -v tw="$tw" -v tc="$tc" -v runs="$runs" -v urls="$urls" \
-    -v hw="$hw" -v hc="$hc" \
-    -v oconn="$(median "${ours_conn[@]}")" -v tconn="$(median "${theirs_conn[@]}")" 'BEGIN {
-    printf "\nCatalogue update, %d URLs from nginx on 127.0.0.1 (digest, control file, %d logos), median of %d runs each\n", urls, urls - 2, runs
-    printf "  %-28s %10s %10s %12s\n", "", "wall ms", "CPU ms", "connections"
-    printf "  %-28s %10.1f %10.1f %12d\n", "curl -0, one process", tw, tc, tconn
-    printf "  %-28s %10.1f %10.1f %12d\n", "launcher update", ow, oc, oconn
-    printf "  %-28s %10.3f %10.3f   target <= 1.15 (wall): %s\n", "time ratio", ow / tw, oc / tc,
-        (ow / tw <= 1.15) ? "met" : "MISSED"
-    printf "  %-28s %10.1f %10.1f   ratio %.3f (diagnostic: the status texts set but not painted)\n",
-        "update, status label hidden", hw, hc, hw / tw
-    printf "  Both send HTTP/1.0 GETs without Connection: keep-alive, so nginx answers each with\n"
-    printf "  Connection: close: one connection per URL on both sides (counted in its access log).\n"
-    printf "  Both write every file into a fresh folder on the same disk; curl'\''s time is its whole\n"
-    printf "  process, ours the window'\''s update phase (with its status paints and digest checks).\n"
-}'
-table_row "Catalogue update ($urls URLs)" "curl -0" "$(printf '%.1f ms' "$tw")" \
-    "$(printf '%.1f ms' "$ow")" "$(awk -v a="$ow" -v b="$tw" 'BEGIN { printf "%.2f", a / b }')" \
-    "<= 1.15" "$(awk -v a="$ow" -v b="$tw" 'BEGIN { print (a / b <= 1.15) ? "met" : "MISSED" }')"
+printf '  Both send HTTP/1.0 GETs without Connection: keep-alive, so nginx answers each with\n'
+printf '  Connection: close: one connection per URL on both sides (counted in its access log).\n'
+printf '  Both times include the process start; ours ends when the last logo is in the cache,\n'
+printf '  seen by inotify from outside the launcher.\n'

@@ -52,10 +52,18 @@ FileDescriptor openForReading(const std::string& path, ShareMode share)
 
 std::optional<std::string> readFile(const std::string& path, ShareMode share, std::uint64_t limit)
 {
+    std::string bytes;
+    if (!readFileInto(path, share, limit, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit, std::string& bytes)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.isOpen()) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
+            return false;
         throw OpenError(path);
     }
     struct stat st
@@ -63,11 +71,11 @@ std::optional<std::string> readFile(const std::string& path, ShareMode share, st
     if (::fstat(file.get(), &st) != 0)
         throw OpenError(path);
     if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > limit)
-        return std::nullopt;
+        return false;
     if (!takeLock(file.get(), share))
         throw OpenError(path);
     // One read usually does it: a regular file reads short only at its end.
-    std::string bytes(std::size_t(st.st_size) + 1, '\0');
+    bytes.resize(std::size_t(st.st_size) + 1);
     std::size_t size = 0;
     for (;;) {
         const auto n = ::read(file.get(), bytes.data() + size, bytes.size() - size);
@@ -80,12 +88,12 @@ std::optional<std::string> readFile(const std::string& path, ShareMode share, st
             break;
         // The file grew while it was read; it is still held to the limit.
         if (size > limit)
-            return std::nullopt;
+            return false;
         const std::uint64_t past = limit < UINT64_MAX ? limit + 1 : limit;
         bytes.resize(std::size_t(std::min<std::uint64_t>(bytes.size() * 2, past)));
     }
     bytes.resize(size);
-    return bytes;
+    return true;
 }
 
 FileDescriptor createForWriting(const std::string& path)

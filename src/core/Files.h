@@ -40,6 +40,10 @@ FileDescriptor createForWriting(const std::string& path);
 // path as given when the file exists but cannot be opened or the share mode
 // cannot be had. A failed read ends the reading as the end of the file does.
 std::optional<std::string> readFile(const std::string& path, ShareMode share, std::uint64_t limit);
+// The same into `bytes`, whose room is used again: reading thousands of small
+// files this way takes no new memory for each. False for nothing.
+bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,
+                  std::string& bytes);
 
 // Reads from the descriptor's position to the end and appends what it read to
 // `bytes`. Returns 0, or the system's error number of a failed read; `bytes`

@@ -8,10 +8,17 @@ namespace quelmor {
 std::optional<std::string> readVerifiedFile(const std::string& path, std::string_view expected,
                                             std::uint64_t sizeLimit)
 {
-    auto text = readFile(path, ShareMode::Exclusive, sizeLimit);
-    if (!text || digestTextOf(*text) != expected)
+    std::string text;
+    if (!readVerifiedFileInto(path, expected, sizeLimit, text))
         return std::nullopt;
     return text;
+}
+
+bool readVerifiedFileInto(const std::string& path, std::string_view expected,
+                          std::uint64_t sizeLimit, std::string& bytes)
+{
+    return readFileInto(path, ShareMode::Exclusive, sizeLimit, bytes) &&
+           digestTextOf(bytes) == expected;
 }
 
 } // namespace quelmor

@@ -16,5 +16,8 @@ namespace quelmor {
 // the end of the file.
 std::optional<std::string> readVerifiedFile(const std::string& path, std::string_view expected,
                                             std::uint64_t sizeLimit);
+// The same into `bytes`, whose room is used again; false for nothing.
+bool readVerifiedFileInto(const std::string& path, std::string_view expected,
+                          std::uint64_t sizeLimit, std::string& bytes);
 
 } // namespace quelmor

@@ -17,6 +17,13 @@ namespace {
 constexpr J_COLOR_SPACE rgb32Space =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
+// What the decoder may allocate for one picture. A logo shows 192 by 64 pixels,
+// which takes a few hundred KiB even from a picture thousands of pixels wide;
+// only a progressive picture keeps all its coefficients (two bytes a sample),
+// and one that needs more than this is refused rather than allowed to take
+// the memory of the whole program.
+constexpr long kDecoderMemoryLimit = 64L * 1024 * 1024;
+
 // One decompression by the JPEG library. The library reports a fatal error by
 // calling error_exit from inside its own C frames; ours jumps back to run(),
 // which hands the message code to our frame, so no C++ exception ever passes
@@ -46,6 +53,22 @@ public:
         return 0;
     }
 
+    // Sets up the library on first use; used again, the object takes the next
+    // picture without setting up its memory anew. 0, or the error's code.
+    int readHeader(std::string_view data)
+    {
+        return run([&data](j_decompress_ptr info) {
+            if (!info->mem) {
+                jpeg_create_decompress(info);
+                info->mem->max_memory_to_use = kDecoderMemoryLimit;
+            } else {
+                jpeg_abort_decompress(info);
+            }
+            jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+            jpeg_read_header(info, TRUE);
+        });
+    }
+
     jpeg_decompress_struct& info() { return info_; }
 
 private:
@@ -60,21 +83,6 @@ private:
     jpeg_error_mgr errors_{};
     std::jmp_buf jump_{};
 };
-
-// What the decoder may allocate for one picture. A logo shows 192 by 64 pixels,
-// which takes a few hundred KiB even from a picture thousands of pixels wide;
-// only a progressive picture keeps all its coefficients (two bytes a sample),
-// and one that needs more than this is refused rather than allowed to take
-// the memory of the whole program.
-constexpr long kDecoderMemoryLimit = 64L * 1024 * 1024;
-
-void readHeader(j_decompress_ptr info, const std::string& data)
-{
-    jpeg_create_decompress(info);
-    info->mem->max_memory_to_use = kDecoderMemoryLimit;
-    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    jpeg_read_header(info, TRUE);
-}
 
 bool isCmyk(const jpeg_decompress_struct& info)
 {
@@ -109,16 +117,26 @@ JpegDecoding failed(int code, QImage rows = {})
 
 JpegError::JpegError(int code) : Error("JPEG error #" + std::to_string(code)) {}
 
-JpegPicture::JpegPicture(std::string bytes)
+JpegPicture::JpegPicture(std::string bytes) : data_(std::make_shared<Data>())
 {
-    auto data = std::make_shared<Data>();
-    data->bytes = std::move(bytes);
-    Decompression jpeg;
-    if (const int code =
-            jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data->bytes); }))
+    data_->bytes = std::move(bytes);
+    readHeader(data_->bytes);
+}
+
+JpegPicture::JpegPicture(std::string_view bytes, Source source) : data_(std::make_shared<Data>())
+{
+    data_->source = std::move(source);
+    readHeader(bytes);
+}
+
+void JpegPicture::readHeader(std::string_view bytes)
+{
+    // One object reads every header on this thread: a grid of thousands of
+    // logos reads thousands of headers.
+    thread_local Decompression headers;
+    if (const int code = headers.readHeader(bytes))
         throw JpegError(code);
-    data->size = QSize(int(jpeg.info().image_width), int(jpeg.info().image_height));
-    data_ = std::move(data);
+    data_->size = QSize(int(headers.info().image_width), int(headers.info().image_height));
 }
 
 QSize JpegPicture::size() const
@@ -132,16 +150,21 @@ JpegDecoding JpegPicture::decode(QSize visible) const
         return {};
     const QSize wanted = visible.isEmpty() ? data_->size : visible.boundedTo(data_->size);
     if (!data_->decoded || data_->decodedSize != wanted) {
-        data_->decoded = decodePart(data_->bytes, wanted);
+        if (data_->source) {
+            const auto bytes = data_->source();
+            data_->decoded = bytes ? decodePart(*bytes, wanted) : JpegDecoding{};
+        } else {
+            data_->decoded = decodePart(data_->bytes, wanted);
+        }
         data_->decodedSize = wanted;
     }
     return *data_->decoded;
 }
 
-JpegDecoding JpegPicture::decodePart(const std::string& data, QSize wanted)
+JpegDecoding JpegPicture::decodePart(std::string_view data, QSize wanted)
 {
     Decompression jpeg;
-    if (const int code = jpeg.run([&data](j_decompress_ptr info) { readHeader(info, data); }))
+    if (const int code = jpeg.readHeader(data))
         return failed(code);
     if (!withinAllocationLimit(JDIMENSION(wanted.width()), JDIMENSION(wanted.height())))
         return failed(JERR_OUT_OF_MEMORY);

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QSize>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quelmor {
 
@@ -35,10 +37,18 @@ struct JpegDecoding
 class JpegPicture
 {
 public:
+    // Where the bytes are when the picture is decoded: none when they are gone
+    // or no longer what they were (nothing is then shown).
+    using Source = std::function<std::optional<std::string>()>;
+
     JpegPicture() = default;
     // Parses the header; raises JpegError with the JPEG library's message code
     // when it is damaged.
     explicit JpegPicture(std::string bytes);
+    // The same, for a picture whose bytes are not held but fetched from the
+    // source when it is decoded: a grid of thousands of logos holds the bytes
+    // of none of them, and reads only those it shows.
+    JpegPicture(std::string_view bytes, Source source);
 
     bool isNull() const { return !data_; }
     QSize size() const;
@@ -54,11 +64,13 @@ private:
     struct Data
     {
         std::string bytes;
+        Source source;
         QSize size;
         std::optional<JpegDecoding> decoded;
         QSize decodedSize;
     };
-    static JpegDecoding decodePart(const std::string& data, QSize wanted);
+    static JpegDecoding decodePart(std::string_view data, QSize wanted);
+    void readHeader(std::string_view bytes);
 
     std::shared_ptr<Data> data_;
 };

@@ -8,10 +8,12 @@
 #include "ui/LogoWidget.h"
 
 #include <QChildEvent>
+#include <QScopeGuard>
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace quelmor {
 namespace {
@@ -22,14 +24,14 @@ int extent(std::int64_t cells, int pitch, int margin)
     return static_cast<int>(std::min<std::int64_t>(cells * pitch + margin, QWIDGETSIZE_MAX));
 }
 
-// The bytes of the station's logo in the cache, when they are the logo its
-// digest text names.
-std::optional<std::string> verifiedLogo(const LogoCache& cache, const std::string& digest)
+// The logo whose bytes are in `bytes`, holding none of them: they are read,
+// and checked, again when the logo is first shown, so a grid of thousands of
+// logos holds the bytes of only those it shows.
+JpegPicture pictureOf(std::string_view bytes, std::string path, std::string digest)
 {
-    const auto path = cache.pathFor(digest);
-    if (!path)
-        return std::nullopt;
-    return readVerifiedFile(*path, digest, LogoCache::kMaxLogoSize);
+    return JpegPicture(bytes, [path = std::move(path), digest = std::move(digest)] {
+        return readVerifiedFile(path, digest, LogoCache::kMaxLogoSize);
+    });
 }
 
 } // namespace
@@ -46,9 +48,24 @@ void LogoGrid::build(const std::vector<Station>& stations, const LogoCache& cach
     const QSize clientSize(extent(columnCount, kCellWidth, 2 * kMargin),
                            extent(rowCount, kCellHeight, 2 * kMargin));
 
+    // The logos go onto a layer of their own, above the status label, which is
+    // shown whole once they are laid out (also when a logo ends the layout).
+    // A widget shown on its own where the mouse is makes Qt look for the
+    // widget under the cursor among all the others: with a logo at a time
+    // that grows with the square of the grid.
+    auto* layer = new QWidget(this);
+    layer->hide();
+    QSize covered;
+    const auto showLayer = qScopeGuard([layer, &covered] {
+        layer->resize(covered);
+        layer->show();
+    });
+
     // Stations that share a logo share one picture: its bytes are read and
     // decoded once however many cells show it.
     std::map<std::string_view, JpegPicture> pictures;
+    std::string buffer; // one logo file's bytes at a time
+    bool sized = false;
     EventPump pump;
     for (std::size_t i = 0; i < stations.size(); ++i) {
         // A program that is ending shows no grid: the rest is not laid out.
@@ -57,17 +74,24 @@ void LogoGrid::build(const std::vector<Station>& stations, const LogoCache& cach
         pump.pumpIfDue();
         const Station& station = stations[i];
         auto picture = pictures.find(station.logoDigest);
-        std::optional<std::string> bytes;
-        if (picture == pictures.end() && !(bytes = verifiedLogo(cache, station.logoDigest)))
-            continue;
-        emit clientSizeNeeded(clientSize);
-        if (picture == pictures.end())
-            picture = pictures.emplace(station.logoDigest, JpegPicture(std::move(*bytes))).first;
-        auto* logo = new LogoWidget(station, picture->second, this);
+        if (picture == pictures.end()) {
+            const auto path = cache.pathFor(station.logoDigest);
+            if (!path ||
+                !readVerifiedFileInto(*path, station.logoDigest, LogoCache::kMaxLogoSize, buffer))
+                continue;
+            if (!std::exchange(sized, true))
+                emit clientSizeNeeded(clientSize);
+            picture =
+                pictures.emplace(station.logoDigest, pictureOf(buffer, *path, station.logoDigest))
+                    .first;
+        }
+        auto* logo = new LogoWidget(station, picture->second, layer);
         const auto index = static_cast<std::int64_t>(i);
-        logo->setGeometry(extent(index % columnCount, kCellWidth, kMargin),
-                          extent(index / columnCount, kCellHeight, kMargin), kLogoWidth,
-                          kLogoHeight);
+        const QRect cell(extent(index % columnCount, kCellWidth, kMargin),
+                         extent(index / columnCount, kCellHeight, kMargin), kLogoWidth,
+                         kLogoHeight);
+        logo->setGeometry(cell);
+        covered = covered.expandedTo(QSize(cell.right() + 1, cell.bottom() + 1));
         connect(logo, &LogoWidget::clicked, this, &LogoGrid::stationClicked);
         logo->show();
     }
@@ -75,7 +99,7 @@ void LogoGrid::build(const std::vector<Station>& stations, const LogoCache& cach
 
 QList<LogoWidget*> LogoGrid::logos() const
 {
-    return findChildren<LogoWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return findChildren<LogoWidget*>();
 }
 
 void LogoGrid::childEvent(QChildEvent* event)

@@ -32,10 +32,10 @@ public:
     // Places a logo in the cell of each station whose cached logo file matches
     // its digest text; other cells stay empty. Column and row counts below 1
     // count as 1. The window's events are let through meanwhile, and a
-    // request to terminate ends the layout. Before each logo is placed, clientSizeNeeded() asks for
-    // a client area of the grid's columns and rows. Raises the OpenError of a logo file another
-    // program holds and the JpegError of a logo that is no JPEG, leaving the logos placed before
-    // it.
+    // request to terminate ends the layout. Before the first logo is placed,
+    // clientSizeNeeded() asks for a client area of the grid's columns and
+    // rows. Raises the OpenError of a logo file another program holds and the
+    // JpegError of a logo that is no JPEG, leaving the logos placed before it.
     void build(const std::vector<Station>& stations, const LogoCache& cache, std::int32_t columns,
                std::int32_t rows);
 

@@ -10,9 +10,7 @@ namespace quelmor {
 
 LogoWidget::LogoWidget(Station station, JpegPicture picture, QWidget* parent)
     : QWidget(parent), station_(std::move(station)), picture_(std::move(picture))
-{
-    setCursor(Qt::ArrowCursor);
-}
+{}
 
 void LogoWidget::paintEvent(QPaintEvent*)
 {
