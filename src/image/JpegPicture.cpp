@@ -36,6 +36,7 @@ public:
         info_.err = jpeg_std_error(&errors_);
         errors_.error_exit = &jumpBack;
         errors_.output_message = &ignoreMessage;
+        errors_.emit_message = &keepFirstWarning;
         info_.client_data = this;
     }
     ~Decompression() { jpeg_destroy_decompress(&info_); }
@@ -70,18 +71,31 @@ public:
     }
 
     jpeg_decompress_struct& info() { return info_; }
+    std::string firstWarning() const { return firstWarning_; }
 
 private:
     [[noreturn]] static void jumpBack(j_common_ptr info)
     {
         std::longjmp(static_cast<Decompression*>(info->client_data)->jump_, 1);
     }
-    // Warnings are ignored: the picture is shown as the library decodes it.
+    // Messages are never printed: the picture is shown as the library decodes it.
     static void ignoreMessage(j_common_ptr) {}
+    // A damaged file may warn once per row; the first warning tells what is
+    // wrong. It is formatted into a fixed buffer, since nothing that could
+    // throw may run inside the library's frames.
+    static void keepFirstWarning(j_common_ptr info, int level)
+    {
+        if (level >= 0)
+            return;
+        if (info->err->num_warnings++ == 0)
+            info->err->format_message(
+                info, static_cast<Decompression*>(info->client_data)->firstWarning_);
+    }
 
     jpeg_decompress_struct info_{};
     jpeg_error_mgr errors_{};
     std::jmp_buf jump_{};
+    char firstWarning_[JMSG_LENGTH_MAX] = {};
 };
 
 bool isCmyk(const jpeg_decompress_struct& info)
@@ -108,9 +122,9 @@ bool withinAllocationLimit(JDIMENSION width, JDIMENSION height)
     return limitMiB <= 0 || qint64(width) * qint64(height) * 4 <= limitMiB * 1024 * 1024;
 }
 
-JpegDecoding failed(int code, QImage rows = {})
+JpegDecoding failed(int code, QImage rows = {}, std::string warning = {})
 {
-    return {std::move(rows), std::make_exception_ptr(JpegError(code))};
+    return {std::move(rows), std::make_exception_ptr(JpegError(code)), std::move(warning)};
 }
 
 } // namespace
@@ -210,8 +224,8 @@ JpegDecoding JpegPicture::decodePart(std::string_view data, QSize wanted)
     if (image.width() != wanted.width() || image.height() != decodedRows)
         image = decodedRows > 0 ? image.copy(0, 0, wanted.width(), decodedRows) : QImage();
     if (code == 0)
-        return {std::move(image), nullptr};
-    return failed(code, std::move(image));
+        return {std::move(image), nullptr, jpeg.firstWarning()};
+    return failed(code, std::move(image), jpeg.firstWarning());
 }
 
 } // namespace quelmor

@@ -28,6 +28,10 @@ struct JpegDecoding
 {
     QImage image;
     std::exception_ptr error;
+    // The library's first warning about the part decoded, in its own words
+    // ("Premature end of JPEG file"); empty when it had none. The launcher
+    // shows such a picture all the same; the publisher refuses it.
+    std::string warning;
 };
 
 // A JPEG picture: its compressed bytes and the size its header gives. Nothing is
@@ -57,7 +61,8 @@ public:
     // `visible` in size (the whole picture when `visible` is empty), into
     // QImage::Format_RGB32. Only that part is decoded and held. Warnings of
     // the library (a file cut short, for one) are not errors: the picture is
-    // then what the library makes of the data.
+    // then what the library makes of the data, and the first warning is kept
+    // in the decoding's `warning`.
     JpegDecoding decode(QSize visible = {}) const;
 
 private:

@@ -107,7 +107,9 @@ TEST(JpegPicture, ADamagedHeaderRaisesTheLibrarysMessageCode)
     EXPECT_EQ(jpegError(JERR_NO_SOI), "JPEG error #53");
 }
 
-TEST(JpegPicture, AFileCutShortDecodesWithoutAnError)
+// The launcher shows what the library makes of a file cut short; the
+// publisher refuses it on the warning that comes with it.
+TEST(JpegPicture, AFileCutShortDecodesWithoutAnErrorButWithAWarning)
 {
     const std::string whole = js::corner(300, 100, 192, 64, red, blue);
     const JpegPicture image = loaded(whole.substr(0, whole.size() / 2));
@@ -115,6 +117,22 @@ TEST(JpegPicture, AFileCutShortDecodesWithoutAnError)
     EXPECT_FALSE(decoding.error) << messageOf(decoding.error);
     ASSERT_EQ(decoding.image.size(), QSize(300, 100));
     EXPECT_TRUE(js::near(decoding.image.pixelColor(0, 0), red));
+    EXPECT_EQ(decoding.warning, "Premature end of JPEG file");
+
+    // The cut lies below a cell's part, which decodes without noticing it:
+    // only the whole picture shows every warning.
+    EXPECT_EQ(image.decode({192, 8}).warning, "");
+    EXPECT_EQ(image.decode().warning, "Premature end of JPEG file");
+}
+
+TEST(JpegPicture, SoundPicturesDecodeWithoutAWarning)
+{
+    const std::string valid = js::corner(300, 100, 192, 64, red, blue);
+    for (const std::string& bytes :
+         {valid, js::encode(loaded(valid).decode().image, js::Kind::ProgressiveRgb),
+          js::solid(300, 100, red, js::Kind::Gray), js::solid(300, 100, red, js::Kind::AdobeCmyk)})
+        for (const QSize visible : {QSize(), QSize(192, 64)})
+            EXPECT_EQ(loaded(bytes).decode(visible).warning, "");
 }
 
 TEST(JpegPicture, AnErrorInThePictureDataKeepsTheRowsDecodedBeforeIt)
