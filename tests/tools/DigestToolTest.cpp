@@ -1,6 +1,7 @@
 // quelmor-digest run as a publisher runs it: as a process, on real files.
 #include "digest/Md5.h"
 #include "support/TempDir.h"
+#include "tools/ToolRun.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -252,5 +254,119 @@ TEST_F(DigestToolTest, HelpSucceedsAndUnknownOptionsPointToIt)
         EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
         EXPECT_EQ(result.exitCode, 2);
+    }
+}
+
+// A name holding a line break or a backslash is written as md5sum writes it,
+// so that a check reads back the list the tool printed.
+TEST_F(DigestToolTest, NamesWithLineBreaksOrBackslashesAreEscapedAndReadBack)
+{
+    const std::string names[] = {"a\nb", "c\\d", "e\rf", "\\", "plain"};
+    for (const auto& name : names)
+        dir.write(name, "bytes of " + name);
+
+    const auto printed = run({"a\nb", "c\\d", "e\rf", "\\", "plain"});
+
+    EXPECT_EQ(printed.out, "\\" + digestTextOf("bytes of a\nb") + "  a\\nb\n" + "\\" +
+                               digestTextOf("bytes of c\\d") + "  c\\\\d\n" + "\\" +
+                               digestTextOf("bytes of e\rf") + "  e\\rf\n" + "\\" +
+                               digestTextOf("bytes of \\") + "  \\\\\n" +
+                               digestTextOf("bytes of plain") + "  plain\n");
+    EXPECT_EQ(printed.exitCode, 0);
+
+    dir.write("list.md5", printed.out);
+    const auto checked = run({"-c", "list.md5"});
+    EXPECT_EQ(checked.out, "\\a\\nb: OK\n\\c\\\\d: OK\n\\e\\rf: OK\n\\\\\\: OK\nplain: OK\n");
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(checked.exitCode, 0);
+
+    // An escape md5sum never writes makes the line malformed; a list written
+    // by hand without the mark keeps its backslashes.
+    dir.write("bad.md5", "\\" + digestTextOf("bytes of plain") + "  pl\\ain\n" +
+                             digestTextOf("bytes of c\\d") + "  c\\d\n");
+    const auto bad = run({"-c", "bad.md5"});
+    EXPECT_EQ(bad.out, "\\c\\\\d: OK\n");
+    EXPECT_NE(bad.err.find("bad.md5: line 1: improperly formatted"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.exitCode, 1);
+}
+
+// However long a line of a list, it is read in the same memory: the tool runs
+// with 128 MiB of address space through a line of 256 MiB (a file with a hole,
+// so the test writes little), and goes on with the lines after it.
+TEST_F(DigestToolTest, CheckSkipsOverlongLinesWithoutHoldingThem)
+{
+    dir.write("abc", "abc");
+    const std::string good = line("abc", "abc");
+    const std::string list = dir.write("long.md5", digestTextOf("abc") + "  ");
+    std::filesystem::resize_file(list, 256 * 1024 * 1024);
+    std::ofstream(list, std::ios::binary | std::ios::app) << "\n"
+                                                          << good << std::string(20000, 'x');
+
+    const auto result = runTool({.program = QUELMOR_DIGEST_TOOL,
+                                 .arguments = {"-c", "long.md5"},
+                                 .workingDirectory = dir.path(),
+                                 .inChild = [] {
+                                     const rlimit memory{128ul << 20, 128ul << 20};
+                                     ::setrlimit(RLIMIT_AS, &memory);
+                                 }});
+
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.out, "abc: OK\n");
+    EXPECT_NE(result.err.find("long.md5: line 1: improperly formatted: longer than 16384 bytes"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("long.md5: line 3: improperly formatted: longer than 16384 bytes"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("WARNING: 2 lines are improperly formatted"), std::string::npos);
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+// md5sum's --quiet and --status, and its closing warnings, counted per list.
+TEST_F(DigestToolTest, QuietAndStatusSilenceTheCheckAsMd5sumDoes)
+{
+    dir.write("abc", "abc");
+    dir.write("b", "b");
+    const std::string list = line("abc", "abc") + line("other", "b") + line("x", "missing") +
+                             line("b", "b") + "malformed\n" + line("x", "b");
+    dir.write("list.md5", list);
+    const std::string warnings = "quelmor-digest: WARNING: 1 line is improperly formatted\n"
+                                 "quelmor-digest: WARNING: 1 listed file could not be read\n"
+                                 "quelmor-digest: WARNING: 2 computed digests did NOT match\n";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string out;
+        bool warned;
+    } cases[] = {
+        {{"-c", "list.md5"},
+         "abc: OK\nb: FAILED\nmissing: FAILED open or read\nb: OK\nb: FAILED\n",
+         true},
+        {{"-c", "--quiet", "list.md5"},
+         "b: FAILED\nmissing: FAILED open or read\nb: FAILED\n",
+         true},
+        {{"--status", "-c", "list.md5"}, "", false},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(c.arguments);
+        EXPECT_EQ(result.out, c.out) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(result.err.ends_with(warnings), c.warned) << result.err;
+        // A file that cannot be read and a malformed line are errors, said even with --status.
+        EXPECT_NE(result.err.find("missing: " + reason(ENOENT)), std::string::npos);
+        EXPECT_NE(result.err.find("list.md5: line 5: improperly formatted"), std::string::npos);
+        EXPECT_EQ(result.exitCode, 1);
+    }
+
+    const std::string good = line("abc", "abc") + line("b", "b");
+    dir.write("good.md5", good);
+    for (const std::string option : {"--quiet", "--status"}) {
+        const auto passed = run({"-c", option, "good.md5"});
+        EXPECT_EQ(passed.out, "");
+        EXPECT_EQ(passed.err, "");
+        EXPECT_EQ(passed.exitCode, 0);
+        // Without --check they mean nothing.
+        const auto misplaced = run({option, "abc"});
+        EXPECT_EQ(misplaced.exitCode, 2);
+        EXPECT_NE(misplaced.err.find(option), std::string::npos);
     }
 }

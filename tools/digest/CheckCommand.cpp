@@ -4,41 +4,95 @@
 #include "tools/digest/InputFile.h"
 #include "tools/digest/LineReader.h"
 #include "tools/digest/Messages.h"
+#include "tools/digest/NameEscape.h"
 #include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
 namespace {
 
-bool checkFile(const CheckLine& entry, StreamDigester& digester)
+// A check line is a digest text, three marks and a file name. Linux takes no
+// path longer than PATH_MAX (4,096 bytes), twice that with every byte escaped,
+// so a longer line names no file; it is skipped unread rather than held.
+constexpr std::size_t kMaxCheckLineLength = 16 * 1024;
+
+// What went wrong in one list, for the closing warnings.
+struct Tally
 {
-    std::string verdict;
+    std::size_t malformed = 0;
+    std::size_t unreadable = 0;
+    std::size_t mismatched = 0;
+};
+
+enum class Verdict
+{
+    Ok,
+    Failed,
+    Unreadable
+};
+
+Verdict checkFile(const CheckLine& entry, StreamDigester& digester, CheckOutput output)
+{
+    Verdict verdict;
     try {
         // Exact comparison, as the launcher makes it.
-        verdict = digestText(digester.digest(entry.name)) == entry.digest ? "OK" : "FAILED";
+        verdict =
+            digestText(digester.digest(entry.name)) == entry.digest ? Verdict::Ok : Verdict::Failed;
     } catch (const FileError& error) {
         reportError(error.message());
-        verdict = "FAILED open or read";
+        verdict = Verdict::Unreadable;
     }
-    printText(entry.name + ": " + verdict + "\n");
-    return verdict == "OK";
+    if (output.status || (output.quiet && verdict == Verdict::Ok))
+        return verdict;
+    const ShownName name = shownName(entry.name);
+    std::string line = name.escaped ? "\\" + name.text : name.text;
+    line += verdict == Verdict::Ok       ? ": OK\n"
+            : verdict == Verdict::Failed ? ": FAILED\n"
+                                         : ": FAILED open or read\n";
+    printText(line);
+    return verdict;
+}
+
+void warnAbout(std::size_t count, const char* one, const char* many)
+{
+    if (count != 0)
+        reportError("WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many));
+}
+
+void reportLine(const InputFile& list, std::size_t number, const std::string& reason)
+{
+    reportError(list.displayName() + ": line " + std::to_string(number) +
+                ": improperly formatted: " + reason);
 }
 
 // Raises FileError when the list cannot be opened or read to its end.
-bool checkList(const std::string& listName, StreamDigester& digester)
+bool checkList(const std::string& listName, StreamDigester& digester, CheckOutput output)
 {
     const InputFile list(listName);
-    LineReader reader(list);
-    bool allPassed = true;
+    LineReader reader(list, kMaxCheckLineLength);
+    Tally tally;
     std::size_t number = 0;
     std::string line;
-    while (reader.next(line)) {
+    for (LineReader::Result result; (result = reader.next(line)) != LineReader::Result::End;) {
         ++number;
-        if (const auto entry = parseCheckLine(line)) {
-            allPassed = checkFile(*entry, digester) && allPassed;
+        if (result == LineReader::Result::TooLong) {
+            reportLine(list, number,
+                       "longer than " + std::to_string(kMaxCheckLineLength) +
+                           " bytes, which no 'DIGEST  NAME' line for a file is");
+            ++tally.malformed;
+        } else if (const auto entry = parseCheckLine(line)) {
+            switch (checkFile(*entry, digester, output)) {
+            case Verdict::Ok:
+                break;
+            case Verdict::Failed:
+                ++tally.mismatched;
+                break;
+            case Verdict::Unreadable:
+                ++tally.unreadable;
+                break;
+            }
         } else {
-            reportError(list.displayName() + ": line " + std::to_string(number) +
-                        ": not of the form 'DIGEST  NAME'");
-            allPassed = false;
+            reportLine(list, number, "not of the form 'DIGEST  NAME'");
+            ++tally.malformed;
         }
     }
     // An empty list checks nothing, which must not pass for a successful check.
@@ -46,18 +100,26 @@ bool checkList(const std::string& listName, StreamDigester& digester)
         reportError(list.displayName() + ": no digest lines");
         return false;
     }
-    return allPassed;
+    if (!output.status) {
+        warnAbout(tally.malformed, "line is improperly formatted",
+                  "lines are improperly formatted");
+        warnAbout(tally.unreadable, "listed file could not be read",
+                  "listed files could not be read");
+        warnAbout(tally.mismatched, "computed digest did NOT match",
+                  "computed digests did NOT match");
+    }
+    return tally.malformed + tally.unreadable + tally.mismatched == 0;
 }
 
 } // namespace
 
-int checkLists(const std::vector<std::string>& lists)
+int checkLists(const std::vector<std::string>& lists, CheckOutput output)
 {
     StreamDigester digester;
     int status = 0;
     for (const std::string& list : lists) {
         try {
-            if (!checkList(list, digester))
+            if (!checkList(list, digester, output))
                 status = 1;
         } catch (const FileError& error) {
             reportError(error.message());

@@ -5,10 +5,18 @@
 
 namespace quelmor {
 
+// What a check prints besides its exit status.
+struct CheckOutput
+{
+    bool quiet = false;  // no "NAME: OK" lines
+    bool status = false; // nothing on standard output and no closing warnings
+};
+
 // Checks every file named in each list against its digest text, printing
-// "NAME: OK", "NAME: FAILED" or "NAME: FAILED open or read". Returns the exit
-// status: 1 when any file failed, any line was malformed or any list could
-// not be read.
-int checkLists(const std::vector<std::string>& lists);
+// "NAME: OK", "NAME: FAILED" or "NAME: FAILED open or read", and after each
+// list md5sum's closing warnings on standard error ("WARNING: 2 computed
+// digests did NOT match"). Returns the exit status: 1 when any file failed,
+// any line was malformed or any list could not be read.
+int checkLists(const std::vector<std::string>& lists, CheckOutput output);
 
 } // namespace quelmor

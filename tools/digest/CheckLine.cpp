@@ -1,5 +1,7 @@
 #include "tools/digest/CheckLine.h"
 
+#include "tools/digest/NameEscape.h"
+
 #include <algorithm>
 
 namespace quelmor {
@@ -18,6 +20,10 @@ std::optional<CheckLine> parseCheckLine(std::string_view line)
 {
     if (line.ends_with('\r'))
         line.remove_suffix(1);
+    // md5sum's mark of a line whose name is written with escapes.
+    const bool escaped = line.starts_with('\\');
+    if (escaped)
+        line.remove_prefix(1);
     // The digest text, a space, the mode mark, and a name of at least one byte.
     if (line.size() < kDigestLength + 3)
         return std::nullopt;
@@ -27,11 +33,13 @@ std::optional<CheckLine> parseCheckLine(std::string_view line)
     if (line[kDigestLength] != ' ' ||
         (line[kDigestLength + 1] != ' ' && line[kDigestLength + 1] != '*'))
         return std::nullopt;
-    const std::string_view name = line.substr(kDigestLength + 2);
+    const std::string_view written = line.substr(kDigestLength + 2);
+    std::optional<std::string> name =
+        escaped ? unescapeName(written) : std::optional<std::string>(written);
     // A file name cannot hold a zero byte; such a name would open another file.
-    if (name.find('\0') != std::string_view::npos)
+    if (!name || name->find('\0') != std::string::npos)
         return std::nullopt;
-    return CheckLine{std::string(digest), std::string(name)};
+    return CheckLine{std::string(digest), std::move(*name)};
 }
 
 } // namespace quelmor

@@ -14,9 +14,10 @@ struct CheckLine
 };
 
 // Reads "DIGEST  NAME" (also "DIGEST *NAME", as md5sum writes in binary mode);
-// a CR at the end of the line is dropped. The digest text must be 32
-// hexadecimal digits; uppercase ones are taken as they are and never match.
-// Nothing when the line is not of that form.
+// a CR at the end of the line is dropped. A line that starts with a backslash
+// holds the name with md5sum's escapes (see NameEscape.h). The digest text
+// must be 32 hexadecimal digits; uppercase ones are taken as they are and
+// never match. Nothing when the line is not of that form.
 std::optional<CheckLine> parseCheckLine(std::string_view line);
 
 } // namespace quelmor

@@ -13,27 +13,34 @@ constexpr std::size_t kPieceSize = 64 * 1024;
 
 } // namespace
 
-LineReader::LineReader(const InputFile& file)
-    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize))
+LineReader::LineReader(const InputFile& file, std::size_t maxLength)
+    : file_(file), maxLength_(maxLength),
+      buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize))
 {}
 
-bool LineReader::next(std::string& line)
+LineReader::Result LineReader::next(std::string& line)
 {
     line.clear();
     bool started = false;
+    bool tooLong = false;
     for (;;) {
         if (begin_ == end_ && !fill())
-            return started;
+            return !started ? Result::End : tooLong ? Result::TooLong : Result::Line;
         started = true;
         const char* start = buffer_.get() + begin_;
         const std::size_t available = end_ - begin_;
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
         const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : available;
-        line.append(start, length);
+        if (!tooLong && length > maxLength_ - line.size()) {
+            tooLong = true;
+            line.clear();
+        }
+        if (!tooLong)
+            line.append(start, length);
         begin_ += length;
         if (lf) {
             ++begin_;
-            return true;
+            return tooLong ? Result::TooLong : Result::Line;
         }
     }
 }

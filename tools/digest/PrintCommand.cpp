@@ -2,6 +2,7 @@
 
 #include "tools/digest/InputFile.h"
 #include "tools/digest/Messages.h"
+#include "tools/digest/NameEscape.h"
 #include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
@@ -13,7 +14,8 @@ int printDigests(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         try {
             const Md5Digest digest = digester.digest(name);
-            printText(digestText(digest) + "  " + name + "\n");
+            const ShownName shown = shownName(name);
+            printText((shown.escaped ? "\\" : "") + digestText(digest) + "  " + shown.text + "\n");
         } catch (const FileError& error) {
             reportError(error.message());
             status = 1;

@@ -16,8 +16,13 @@ int main(int argc, char** argv)
             printText(helpText());
             return finishOutput(0);
         }
-        const int status =
-            options.check ? checkLists(options.operands) : printDigests(options.operands);
+        if (options.version) {
+            printText("quelmor-digest " QUELMOR_VERSION "\n");
+            return finishOutput(0);
+        }
+        const int status = options.check
+                               ? checkLists(options.operands, {options.quiet, options.status})
+                               : printDigests(options.operands);
         return finishOutput(status);
     } catch (const UsageError& error) {
         reportError(error.message());
