@@ -1,22 +1,15 @@
 // quelmor-publish run as a publisher runs it, its output read back with the
 // launcher's own readers.
 #include "catalogue/ControlFile.h"
+#include "catalogue/LogoCache.h"
 #include "core/Lines.h"
 #include "digest/FileCheck.h"
 #include "digest/Md5.h"
-#include "support/JpegSamples.h"
-#include "support/TempDir.h"
+#include "tools/PublishFixture.h"
 
-#include <QProcess>
-#include <QStringList>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <map>
-#include <sstream>
-#include <string>
+#include <QImage>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <vector>
 
 // Found by argument-dependent lookup, so it lives beside the station.
 namespace quelmor {
@@ -33,60 +26,23 @@ using namespace quelmor;
 
 namespace {
 
-struct ToolResult
-{
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Every file and folder under a folder, hidden ones included, with the files' bytes.
-std::map<std::string, std::string> snapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> entries;
-    if (!std::filesystem::exists(folder))
-        return entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const auto name = std::filesystem::relative(entry.path(), folder).string();
-        entries[name] = entry.is_directory() ? "<folder>" : readFile(entry.path().string());
-    }
-    return entries;
-}
-
 std::vector<Station> readBack(const std::string& controlFile)
 {
     return readControlFile(controlFile);
 }
 
-class PublishToolTest : public ::testing::Test
+class PublishToolTest : public PublishFixture
 {
 protected:
-    ToolResult run(const std::vector<std::string>& arguments) const
-    {
-        QStringList list;
-        for (const auto& argument : arguments)
-            list << QString::fromStdString(argument);
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(dir.path()));
-        process.start(QStringLiteral(QUELMOR_PUBLISH_TOOL), list);
-        EXPECT_TRUE(process.waitForStarted(30000));
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), process.readAllStandardError().toStdString()};
-    }
-
-    std::string out(const std::string& name) const { return readFile(dir.path("out/" + name)); }
-
-    TempDir dir;
-    const std::string red = jpegsamples::solid(192, 64, Qt::red);
-    const std::string blue = jpegsamples::solid(192, 64, Qt::blue);
+    // A picture whose every block differs, so that its data is most of the file.
+    const std::string detailed = [] {
+        QImage picture(192, 64, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y,
+                                 qRgb((x * 7 + y * 13) % 256, (x * x + y) % 256, (x ^ y) % 256));
+        return jpegsamples::encode(picture);
+    }();
 };
 
 } // namespace
@@ -198,6 +154,7 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
     dir.write("red.jpg", red);
     dir.write("text.jpg", "not a picture at all");
     dir.write("tables.jpg", jpegsamples::withUndefinedTables(red));
+    dir.write("cut.jpg", detailed.substr(0, detailed.size() / 2));
     std::filesystem::create_directory(dir.path("folder.jpg"));
     dir.write("good.txt", "Old\thttp://old\tred.jpg\n");
     ASSERT_EQ(run({"good.txt", "out", "--base-url", "http://old/"}).exitCode, 0);
@@ -211,9 +168,15 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
         std::string message;
     } cases[] = {
         {"Missing\thttp://x\tnowhere.jpg", "the logo file 'nowhere.jpg' cannot be read"},
-        {"Folder\thttp://x\tfolder.jpg", "the logo file 'folder.jpg' cannot be read"},
+        {"Folder\thttp://x\tfolder.jpg",
+         "the logo file 'folder.jpg' is a folder, not a regular file"},
         {"Text\thttp://x\ttext.jpg", "the logo file 'text.jpg' is not a JPEG picture"},
         {"Tables\thttp://x\ttables.jpg", "the logo file 'tables.jpg' is a damaged JPEG picture"},
+        // The library only warns, and the launcher shows grey below the cut.
+        {"Cut\thttp://x\tcut.jpg",
+         "the logo file 'cut.jpg' is a damaged JPEG picture (Premature end of JPEG file)"},
+        {"Spaced\t http://x\tred.jpg", "the stream URL starts or ends with white space"},
+        {"Spaced\thttp://x\v\tred.jpg", "the stream URL starts or ends with white space"},
         {"Two fields\tred.jpg", threeFields + "2 fields"},
         {"Just a name", threeFields + "1 field"},
         {"Four\thttp://x\tred.jpg\textra", threeFields + "4 fields"},
@@ -324,6 +287,22 @@ TEST_F(PublishToolTest, CommandLinesNotUnderstoodChangeNothing)
         {"stations.txt", "out", "--base-url", "http://h/" + std::string(240, 'x')},
         {"stations.txt", "out", "--base-url", "http://h/", "--caption", "two\nlines"},
         {"stations.txt", "out", "--base-url", "http://h/", "--caption", std::string(256, 'c')},
+        // File names are appended to the base URL, and launchers fetch only http and https.
+        {"stations.txt", "out", "--base-url", "http://h/x?a=1"},
+        {"stations.txt", "out", "--base-url", "http://h/x#top"},
+        {"stations.txt", "out", "--base-url", "relative/path"},
+        {"stations.txt", "out", "--base-url", "h/x"},
+        {"stations.txt", "out", "--base-url", "ftp://h/x"},
+        {"stations.txt", "out", "--base-url", "http:///x"},
+        {"stations.txt", "out", "--base-url", "http://user@h/x"},
+        {"stations.txt", "out", "--base-url", "http://h:99999/x"},
+        {"stations.txt", "out", "--base-url", "http://h/a b/"},
+        // Publishing options mean nothing to a check.
+        {"--check", "out", "--base-url", "http://h/"},
+        {"--check", "out", "--dry-run"},
+        {"--check"},
+        {"--check", "out", "extra"},
+        {"--check", "ftp://h/"},
     };
     for (const auto& arguments : commandLines) {
         const auto result = run(arguments);
@@ -333,4 +312,132 @@ TEST_F(PublishToolTest, CommandLinesNotUnderstoodChangeNothing)
     }
     const auto help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
+}
+
+// Where a logo was looked for, not how the stations file wrote it: relative to
+// the stations file's folder.
+TEST_F(PublishToolTest, LogoFilesAreNamedByThePathTried)
+{
+    std::filesystem::create_directories(dir.path("cfg/logos"));
+    dir.write("cfg/logos/wide.jpg", jpegsamples::solid(300, 64, Qt::red));
+    dir.write("cfg/stations.txt", "Missing\thttp://x\tlogos/s0.jpg\n");
+    dir.write("cfg/wide.txt", "Wide\thttp://x\tlogos/wide.jpg\n");
+
+    const auto missing = run({"cfg/stations.txt", "out"});
+    const auto wide = run({"cfg/wide.txt", "out"});
+
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cfg/stations.txt:1: the logo file 'cfg/logos/s0.jpg' cannot be "
+                               "read: No such file or directory"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(wide.exitCode, 0) << wide.err;
+    EXPECT_NE(wide.err.find("cfg/wide.txt:1: note: the logo 'cfg/logos/wide.jpg' is 300 by 64"),
+              std::string::npos)
+        << wide.err;
+}
+
+// Only regular files are read, each up to its limit: a device never ends, a
+// FIFO waits for a writer for ever. The tool runs with 1 GiB of address space,
+// so that a file read without end fails at once instead of taking the machine.
+TEST_F(PublishToolTest, SpecialFilesAndFilesPastTheirLimitAreRefused)
+{
+    const auto limited = [] {
+        const rlimit memory{1024ul * 1024 * 1024, 1024ul * 1024 * 1024};
+        ::setrlimit(RLIMIT_AS, &memory);
+    };
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path("zero"));
+    std::filesystem::resize_file(dir.write("huge.jpg", ""), LogoCache::kMaxLogoSize + 1);
+    std::filesystem::resize_file(dir.write("huge.txt", ""), kMaxControlFileSize + 1);
+    dir.write("red.jpg", red);
+
+    dir.write("logos.txt", "Good\thttp://x\tred.jpg\n"
+                           "Device\thttp://x\t/dev/zero\n"
+                           "Link to a device\thttp://x\tzero\n"
+                           "FIFO\thttp://x\tfifo\n"
+                           "Huge\thttp://x\thuge.jpg\n");
+    const auto logos = launch({.arguments = {"logos.txt", "out"}, .inChild = limited});
+    EXPECT_FALSE(logos.crashed);
+    EXPECT_EQ(logos.exitCode, 1);
+    for (const char* expected : {
+             "logos.txt:2: the logo file '/dev/zero' is a character device, not a regular file",
+             "logos.txt:3: the logo file 'zero' is a character device, not a regular file",
+             "logos.txt:4: the logo file 'fifo' is a FIFO (named pipe), not a regular file",
+             "logos.txt:5: the logo file 'huge.jpg' is larger than 16777216 bytes, the most a "
+             "launcher takes for a logo",
+         })
+        EXPECT_NE(logos.err.find(expected), std::string::npos) << expected << "\n" << logos.err;
+    EXPECT_EQ(logos.err.find("logos.txt:1:"), std::string::npos) << logos.err;
+
+    const struct
+    {
+        std::string stations;
+        std::string message;
+    } stationsFiles[] = {
+        {"/dev/zero", "the stations file '/dev/zero' is a character device, not a regular file"},
+        {"zero", "the stations file 'zero' is a character device, not a regular file"},
+        {"fifo", "the stations file 'fifo' is a FIFO (named pipe), not a regular file"},
+        {"huge.txt", "the stations file 'huge.txt' is larger than 67108864 bytes, the size of "
+                     "the largest control file launchers take"},
+    };
+    for (const auto& c : stationsFiles) {
+        const auto result = launch({.arguments = {c.stations, "out"}, .inChild = limited});
+        EXPECT_FALSE(result.crashed) << c.stations;
+        EXPECT_EQ(result.exitCode, 1) << c.stations;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
+}
+
+// An empty stations file is more often a mistake than a catalogue meant to be
+// empty, and it would empty every launcher's grid.
+TEST_F(PublishToolTest, AStationsFileWithoutStationsIsRefusedUnlessAllowed)
+{
+    dir.write("red.jpg", red);
+    dir.write("good.txt", "Live\thttp://live\tred.jpg\n");
+    ASSERT_EQ(run({"good.txt", "out"}).exitCode, 0);
+    const auto live = snapshot(dir.path("out"));
+
+    for (const std::string text : {"", "\n\n", "# only a comment\n  \n", "\xef\xbb\xbf"}) {
+        dir.write("empty.txt", text);
+        const auto refused = run({"empty.txt", "out"});
+        EXPECT_EQ(refused.exitCode, 1) << testing::PrintToString(text);
+        EXPECT_NE(refused.err.find("the stations file 'empty.txt' names no station"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("--allow-empty"), std::string::npos) << refused.err;
+        EXPECT_EQ(snapshot(dir.path("out")), live);
+    }
+
+    const auto allowed = run({"empty.txt", "out", "--allow-empty"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+    EXPECT_EQ(out("quelmor.ctl"), "");
+    EXPECT_EQ(out("quelmor.dig"), digestTextOf("") + "\r\n");
+}
+
+// A name may start with '#' when a backslash stands before it; a comment that
+// looks like a station is most likely one whose name was meant to.
+TEST_F(PublishToolTest, CommentsThatLookLikeStationsAreWarnedAboutAndEscapedNamesPublished)
+{
+    dir.write("red.jpg", red);
+    dir.write("stations.txt", "# name<TAB>stream URL<TAB>logo file\n"
+                              "#1 Hits\thttp://one\tred.jpg\n"
+                              "\\#2 Hits\thttp://two\tred.jpg\n"
+                              "\\\\#3\thttp://three\tred.jpg\n"
+                              "\\plain\thttp://four\tred.jpg\n"
+                              "#\ttwo fields\n");
+
+    const auto result = run({"stations.txt", "out"});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quelmor-publish: stations.txt:2: warning: this line is taken as a "
+                          "comment, though it has the three fields of a station; a station whose "
+                          "name starts with '#' is written with a backslash before it: \\#name\n");
+    const std::string logo = digestTextOf(red);
+    EXPECT_EQ(readBack(out("quelmor.ctl")), (std::vector<Station>{
+                                                {"#2 Hits", logo, "http://two"},
+                                                {"\\#3", logo, "http://three"},
+                                                {"\\plain", logo, "http://four"},
+                                            }));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tools/publish/RegularFile.h"
+
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,18 +12,29 @@ namespace quelmor {
 
 struct PublishOptions;
 
+// A file a run reads, which publishing must never replace.
+struct InputFile
+{
+    std::string path;
+    FileIdentity identity;
+};
+
 // Every file of a catalogue, whole and checked, before any of it is written.
 struct Catalogue
 {
+    std::size_t stations = 0;
     std::map<std::string, std::string> logos; // digest text -> the logo's bytes
     std::string controlFile;
     std::string digestFile;
     std::optional<std::string> distributeUrl;
+    // The stations file and every logo file: what publishing must never replace.
+    std::vector<InputFile> inputs;
     std::vector<std::string> notes; // things worth a look that do not stop publishing
 };
 
 // Reads the stations file and every logo it names. Raises InputError with every
-// problem found when anything is unfit, and then nothing has been written.
+// problem found when anything is unfit, or when there is no station and
+// options.allowEmpty is not set; then nothing has been written.
 Catalogue prepareCatalogue(const PublishOptions& options);
 
 } // namespace quelmor

@@ -24,13 +24,6 @@ void checkLine(const std::string& what, const std::string& text)
 
 } // namespace
 
-std::string withFinalSlash(std::string url)
-{
-    if (!url.ends_with('/'))
-        url += '/';
-    return url;
-}
-
 void checkDistributeSettings(const DistributeSettings& settings)
 {
     checkLine("the control-file URL made from --base-url", settings.baseUrl + kControlFile);

@@ -20,9 +20,6 @@ struct DistributeSettings
     std::string caption;
 };
 
-// The folder URL with the "/" the launcher's logo base URL must end in.
-std::string withFinalSlash(std::string url);
-
 // Raises UsageError when a line would not reach the launcher as written: a
 // text setting longer than the 255 bytes it keeps, a line break, a caption not
 // in UTF-8, or a grid size below 1.

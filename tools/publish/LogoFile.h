@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/publish/RegularFile.h"
+
 #include <string>
 
 namespace quelmor {
@@ -9,13 +11,17 @@ struct Logo
 {
     std::string digest;
     std::string bytes;
+    FileIdentity identity; // of the file it was read from
     int width = 0;
     int height = 0;
 };
 
 // Reads the file and checks it with the JPEG layer the launcher shows logos
-// with. Raises Error, its message naming the file as `shownName` says, when
-// the file cannot be read or holds no picture the launcher can show.
-Logo loadLogo(const std::string& path, const std::string& shownName);
+// with, decoding the whole picture. Raises Error, its message naming the file
+// by the path tried, when the file cannot be read, is no regular file, is
+// larger than the launcher takes, or holds no picture the launcher shows
+// whole: a fatal JPEG error, or any warning of the decoder (a file cut short
+// shows grey where its data ends).
+Logo loadLogo(const std::string& path);
 
 } // namespace quelmor

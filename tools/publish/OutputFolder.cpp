@@ -1,18 +1,126 @@
 #include "tools/publish/OutputFolder.h"
 
-#include "core/Files.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/PendingFile.h"
 #include "tools/publish/PublishErrors.h"
+#include "tools/publish/RegularFile.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
-#include <vector>
+#include <unistd.h>
 
 namespace quelmor {
 namespace {
 
 const std::string kLogoFolder = "images";
+const std::string kControlFile = "quelmor.ctl";
+const std::string kDigestFile = "quelmor.dig";
+const std::string kDistributeUrl = "distribute.url";
+
+constexpr mode_t kPermissionBits = 0777;
+
+// Whether the folder exists; raises OutputError when it, or the nearest folder
+// above it that it would be made in, is no folder or cannot be written.
+bool checkFolder(const std::string& folder)
+{
+    std::filesystem::path at = folder;
+    for (bool made = false;; made = true) {
+        struct stat st
+        {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                throw OutputError("cannot use '" + at.string() + "' as a folder", ENOTDIR);
+            if (::access(at.c_str(), W_OK | X_OK) != 0)
+                throw OutputError("cannot write in the folder '" + at.string() + "'", errno);
+            return !made;
+        }
+        // A file on the way is found as the folder above that is none.
+        if (errno != ENOENT && errno != ENOTDIR)
+            throw OutputError("cannot use the folder '" + at.string() + "'", errno);
+        at = at.parent_path();
+        if (at.empty())
+            at = ".";
+    }
+}
+
+std::optional<mode_t> modeOf(const std::string& path)
+{
+    struct stat st
+    {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return st.st_mode & kPermissionBits;
+}
+
+// The mode of the folder's catalogue texts, or of its logos, whichever come
+// first; none in a folder that holds neither.
+std::optional<mode_t> neighbourMode(const std::string& folder, bool logosFirst)
+{
+    const auto textMode = [&]() -> std::optional<mode_t> {
+        for (const std::string& name : {kControlFile, kDigestFile, kDistributeUrl})
+            if (const auto mode = modeOf(folder + "/" + name); mode)
+                return mode;
+        return std::nullopt;
+    };
+    const auto logoMode = [&]() -> std::optional<mode_t> {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(folder + "/" + kLogoFolder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".jpg") && !name.starts_with('.'))
+                if (const auto mode = modeOf(entry.path().string()); mode)
+                    return mode;
+        }
+        return std::nullopt;
+    };
+    if (logosFirst) {
+        const auto mode = logoMode();
+        return mode ? mode : textMode();
+    }
+    const auto mode = textMode();
+    return mode ? mode : logoMode();
+}
+
+bool alreadyHolds(const std::string& path, std::string_view bytes)
+{
+    try {
+        return readRegularFile(path, {bytes.size(), "so not the same file"}).bytes == bytes;
+    } catch (const UnreadableFile&) {
+        return false;
+    }
+}
+
+// Adds the file to the plan unless it already holds the bytes; raises when it
+// cannot be replaced or is one of the run's inputs.
+bool plan(std::vector<PlannedFile>& files, const Catalogue& catalogue, const std::string& folder,
+          const std::string& name, std::string_view bytes, std::optional<mode_t> newFileMode)
+{
+    const std::string path = folder + "/" + name;
+    struct stat st
+    {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            throw OutputError("cannot replace '" + path + "'", errno);
+        files.push_back({folder, name, bytes, newFileMode});
+        return true;
+    }
+    // A folder at a file's name would make its rename fail halfway through
+    // the renames; it is found before any of them.
+    if (S_ISDIR(st.st_mode))
+        throw OutputError("cannot replace '" + path + "'", EISDIR);
+    if (alreadyHolds(path, bytes))
+        return false;
+    const FileIdentity identity{st.st_dev, st.st_ino};
+    for (const InputFile& input : catalogue.inputs)
+        if (input.identity == identity)
+            throw Error("publishing would replace '" + path + "', which is the input file '" +
+                        input.path + "' of this run; publish into another folder");
+    const auto mode = modeOf(path);
+    files.push_back({folder, name, bytes, mode ? mode : newFileMode});
+    return true;
+}
 
 void makeFolder(const std::string& folder)
 {
@@ -22,53 +130,60 @@ void makeFolder(const std::string& folder)
         throw OutputError("cannot create the folder '" + folder + "'", error.value());
 }
 
-// A folder at a file's name would make its rename fail halfway through the
-// renames; it is found before any of them.
-void checkTarget(const std::string& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw OutputError("cannot replace '" + path + "'", EISDIR);
-}
-
-bool alreadyHolds(const std::string& path, const std::string& bytes)
-{
-    const FileContents present = readWholeFile(path);
-    return present.error == 0 && present.bytes == bytes;
-}
-
 } // namespace
 
-void writeCatalogue(const Catalogue& catalogue, const std::string& folder)
+OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
 {
-    const std::string logoFolder = folder + "/" + kLogoFolder;
-    makeFolder(logoFolder);
+    OutputPlan result;
+    result.folder = folder;
+    result.logoFolder = folder + "/" + kLogoFolder;
+    result.makesFolder = !checkFolder(folder);
+    result.makesLogoFolder = result.makesFolder || !checkFolder(result.logoFolder);
+    struct stat st
+    {};
+    if (!result.makesFolder && ::stat(folder.c_str(), &st) == 0)
+        result.logoFolderMode = st.st_mode & kPermissionBits;
+
+    const auto logoMode = neighbourMode(folder, true);
+    for (const auto& [digest, bytes] : catalogue.logos)
+        plan(result.logos, catalogue, result.logoFolder, digest + ".jpg", bytes, logoMode);
+
+    const auto textMode = neighbourMode(folder, false);
+    result.controlFileChanges =
+        plan(result.texts, catalogue, folder, kControlFile, catalogue.controlFile, textMode);
+    plan(result.texts, catalogue, folder, kDigestFile, catalogue.digestFile, textMode);
+    if (catalogue.distributeUrl)
+        result.distributeUrlChanges = plan(result.texts, catalogue, folder, kDistributeUrl,
+                                           *catalogue.distributeUrl, textMode);
+    return result;
+}
+
+void carryOut(const OutputPlan& plan)
+{
+    if (plan.makesFolder)
+        makeFolder(plan.folder);
+    // Made in a folder that others may read, the images folder may be read as well.
+    if (plan.makesLogoFolder &&
+        (::mkdir(plan.logoFolder.c_str(), 0777) != 0 ||
+         (plan.logoFolderMode && ::chmod(plan.logoFolder.c_str(), *plan.logoFolderMode) != 0)))
+        throw OutputError("cannot create the folder '" + plan.logoFolder + "'", errno);
 
     std::vector<PendingFile> logos;
-    for (const auto& [digest, bytes] : catalogue.logos) {
-        const std::string name = digest + ".jpg";
-        checkTarget(logoFolder + "/" + name);
-        if (!alreadyHolds(logoFolder + "/" + name, bytes))
-            logos.emplace_back(logoFolder, name, bytes);
-    }
+    for (const PlannedFile& file : plan.logos)
+        logos.emplace_back(file.folder, file.name, file.bytes, file.mode);
     std::vector<PendingFile> texts;
-    const auto stage = [&](const std::string& name, const std::string& bytes) {
-        checkTarget(folder + "/" + name);
-        texts.emplace_back(folder, name, bytes);
-    };
-    stage("quelmor.ctl", catalogue.controlFile);
-    stage("quelmor.dig", catalogue.digestFile);
-    if (catalogue.distributeUrl)
-        stage("distribute.url", *catalogue.distributeUrl);
+    for (const PlannedFile& file : plan.texts)
+        texts.emplace_back(file.folder, file.name, file.bytes, file.mode);
 
     // A launcher that finds the new digest text must find the control file it
     // belongs to, and that control file every logo it names.
     for (auto& logo : logos)
         logo.commit();
-    syncFolder(logoFolder);
+    if (!logos.empty())
+        syncFolder(plan.logoFolder);
     for (auto& text : texts) {
         text.commit();
-        syncFolder(folder);
+        syncFolder(plan.folder);
     }
 }
 

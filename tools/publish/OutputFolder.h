@@ -1,17 +1,53 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 namespace quelmor {
 
 struct Catalogue;
 
-// Puts a prepared catalogue into the folder, creating it when missing. Every
-// file is written whole first; only then are they renamed into place: the new
-// logos, the control file, its digest text, distribute.url. A logo already
-// there with the same bytes is left as it is, and older logos stay. Raises
-// OutputError; when that happens before the renames, nothing in the folder
-// has changed but for the folder itself and its images folder being made.
-void writeCatalogue(const Catalogue& catalogue, const std::string& folder);
+// One file that publishing writes.
+struct PlannedFile
+{
+    std::string folder;
+    std::string name;
+    std::string_view bytes;     // the catalogue's, which outlives the plan
+    std::optional<mode_t> mode; // none: 0644 less the umask
+};
+
+// What publishing a catalogue into a folder changes, found before anything
+// is written: only files whose bytes differ from what is there are written.
+struct OutputPlan
+{
+    std::string folder;
+    std::string logoFolder;
+    bool makesFolder = false;
+    bool makesLogoFolder = false;
+    std::optional<mode_t> logoFolderMode; // the mode of the folder above it, when that exists
+    std::vector<PlannedFile> logos;       // new logos, or logos whose file is damaged
+    std::vector<PlannedFile> texts;       // in order: control file, digest text, distribute.url
+    bool controlFileChanges = false;
+    bool distributeUrlChanges = false;
+};
+
+// Finds what publishing the catalogue into the folder would change, reading
+// only. Every target is checked first: the folder and its images folder must
+// be folders that can be written or made, no file may be a folder, and no
+// file written may be one the run reads (the stations file or a logo, by
+// device and inode, whatever its name). A replaced file keeps the mode of the
+// file it replaces; a new one takes that of the folder's existing files, and
+// of 0644 less the umask only in a folder without any. Raises OutputError or
+// Error, and then nothing has been made or changed.
+OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder);
+
+// Puts the plan's files in place: each written whole beside its final name,
+// then renamed: the logos, the control file, its digest text,
+// distribute.url. Raises OutputError; before the renames, nothing but made
+// folders has changed.
+void carryOut(const OutputPlan& plan);
 
 } // namespace quelmor

@@ -6,16 +6,20 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelmor {
 
-PendingFile::PendingFile(const std::string& folder, const std::string& name, std::string_view bytes)
-    : file_(folder + "/" + name, 0666)
+PendingFile::PendingFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                         std::optional<mode_t> mode)
+    : file_(folder + "/" + name, 0644)
 {
     if (file_.error() != 0)
         throw OutputError("cannot create a file in '" + folder + "'", file_.error());
-    int error = writeAll(file_.fd(), bytes);
+    int error = mode && ::fchmod(file_.fd(), *mode) != 0 ? errno : 0;
+    if (error == 0)
+        error = writeAll(file_.fd(), bytes);
     if (error == 0 && ::fsync(file_.fd()) != 0)
         error = errno;
     if (error == 0)

@@ -2,8 +2,10 @@
 
 #include "core/TemporaryFile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace quelmor {
 
@@ -14,10 +16,11 @@ namespace quelmor {
 class PendingFile
 {
 public:
-    // Raises OutputError when the file cannot be written whole. It is created
-    // with the usual permissions (0666 less the umask), so that a web server
-    // can read it once it is in place.
-    PendingFile(const std::string& folder, const std::string& name, std::string_view bytes);
+    // Raises OutputError when the file cannot be written whole. It gets the
+    // given permissions exactly, whatever the umask, so that it reads as the
+    // file it replaces or its neighbours do; without them, 0644 less the umask.
+    PendingFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                std::optional<mode_t> mode);
 
     // Raises OutputError when the rename fails; the temporary file is then removed.
     void commit();

@@ -9,6 +9,13 @@ namespace quelmor {
 struct PublishOptions
 {
     bool help = false;
+    bool version = false;
+    bool quiet = false;      // no summary line
+    bool dryRun = false;     // find what would change, and change nothing
+    bool allowEmpty = false; // a stations file without stations may be published
+    // --check: the folder or URL of a published catalogue to check, in place
+    // of publishing. A URL is checked as it is served, ending in "/".
+    std::optional<std::string> checkTarget;
     std::string stationsFile;
     std::string outputFolder;
     // The rest only matter for distribute.url, which is written only with a base URL.

@@ -12,6 +12,29 @@ bool isBlank(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+bool isComment(std::string_view line)
+{
+    return line.starts_with('#');
+}
+
+// A line that starts with backslashes and then '#' has its first backslash
+// dropped: "\#1 Hits" is the station "#1 Hits", and "\\#x" the station "\#x".
+std::string_view withoutCommentEscape(std::string_view line)
+{
+    const auto marks = line.find_first_not_of('\\');
+    if (marks != 0 && marks != std::string_view::npos && line[marks] == '#')
+        line.remove_prefix(1);
+    return line;
+}
+
+// A player gets the URL as it is: white space around it is no part of any
+// address, and in a stations file it is easily typed and never seen.
+bool hasSurroundingSpace(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    return !text.empty() && (isSpace(text.front()) || isSpace(text.back()));
+}
+
 std::vector<std::string_view> splitAtTabs(std::string_view line)
 {
     std::vector<std::string_view> fields;
@@ -56,8 +79,17 @@ StationsFile parseStationsFile(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        if (isBlank(line) || line.starts_with('#'))
+        if (isBlank(line))
             continue;
+        if (isComment(line)) {
+            if (splitAtTabs(line).size() == 3)
+                result.warnings.push_back(
+                    {number, "this line is taken as a comment, though it has the three fields "
+                             "of a station; a station whose name starts with '#' is written "
+                             "with a backslash before it: \\#name"});
+            continue;
+        }
+        line = withoutCommentEscape(line);
 
         const auto problem = [&](std::string what) {
             result.problems.push_back({number, std::move(what)});
@@ -73,6 +105,9 @@ StationsFile parseStationsFile(std::string_view text)
             problem(what);
         if (const auto what = textProblem("the stream URL", fields[1]); !what.empty())
             problem(what);
+        else if (hasSurroundingSpace(fields[1]))
+            problem("the stream URL starts or ends with white space, which players would get "
+                    "as part of the address");
         if (fields[2].empty())
             problem("no logo file is given");
         else if (fields[2].find('\0') != std::string_view::npos)

@@ -26,10 +26,16 @@ struct StationsFile
 {
     std::vector<StationLine> stations; // the lines without problems
     std::vector<LineProblem> problems; // in line order
+    std::vector<LineProblem> warnings; // lines that may not be read as meant, in line order
 };
 
 // Lines end at LF, or CR LF; a UTF-8 byte-order mark at the start is dropped.
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored; a comment line with the
+// three fields of a station is warned about, since it may be a station whose
+// name starts with '#'. Such a name is written with a backslash before the
+// '#', which is dropped: the first backslash of a line that starts with
+// backslashes and then '#'. A stream URL with white space at its start or end
+// is a problem.
 StationsFile parseStationsFile(std::string_view text);
 
 } // namespace quelmor

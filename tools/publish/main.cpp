@@ -1,37 +1,103 @@
 // quelmor-publish: turns a publisher's list of stations and their logos into
-// the catalogue files that launchers fetch from a web server.
+// the catalogue files that launchers fetch from a web server, and checks a
+// catalogue that is published.
+#include "tools/publish/BaseUrl.h"
 #include "tools/publish/Catalogue.h"
+#include "tools/publish/CatalogueCheck.h"
 #include "tools/publish/OutputFolder.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/PublishOptions.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <string_view>
 
 namespace {
 
+using namespace quelmor;
+
 void report(std::string_view message)
 {
+    std::fflush(stdout);
     std::fprintf(stderr, "quelmor-publish: %.*s\n", static_cast<int>(message.size()),
                  message.data());
+}
+
+void print(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+}
+
+std::string counted(std::size_t count, const std::string& one, const std::string& many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string summary(const Catalogue& catalogue, const OutputPlan& plan, bool dryRun)
+{
+    std::string text = counted(catalogue.stations, "station", "stations") + ", " +
+                       counted(plan.logos.size(), "new logo", "new logos") + ", control file " +
+                       (plan.controlFileChanges ? "changed" : "unchanged");
+    if (catalogue.distributeUrl)
+        text += std::string(", distribute.url ") +
+                (plan.distributeUrlChanges ? "changed" : "unchanged");
+    if (dryRun)
+        text += " (dry run: nothing was written)";
+    return text;
+}
+
+int publish(const PublishOptions& options)
+{
+    const Catalogue catalogue = prepareCatalogue(options);
+    for (const auto& note : catalogue.notes)
+        report(note);
+    const OutputPlan plan = planOutput(catalogue, options.outputFolder);
+    if (!options.dryRun)
+        carryOut(plan);
+    if (!options.quiet)
+        print(summary(catalogue, plan, options.dryRun));
+    return 0;
+}
+
+int check(int& argc, char** argv, const PublishOptions& options)
+{
+    const std::string& target = *options.checkTarget;
+    std::optional<QCoreApplication> application; // the HTTP client's event loop needs one
+    std::unique_ptr<CatalogueSource> source;
+    if (looksLikeUrl(target)) {
+        application.emplace(argc, argv);
+        source = webSource(target);
+    } else {
+        source = folderSource(target);
+    }
+    const CheckReport result = checkCatalogue(*source);
+    for (const auto& problem : result.problems)
+        print(problem);
+    if (!options.quiet)
+        print(checkSummary(target, result));
+    return result.problems.empty() ? 0 : 1;
+}
+
+int finish(int status)
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace quelmor;
     try {
         const PublishOptions options = parsePublishOptions(argc, argv);
         if (options.help) {
             std::fputs(publishHelpText().c_str(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return finish(0);
         }
-        const Catalogue catalogue = prepareCatalogue(options);
-        for (const auto& note : catalogue.notes)
-            report(note);
-        writeCatalogue(catalogue, options.outputFolder);
-        return 0;
+        if (options.version) {
+            std::fputs("quelmor-publish " QUELMOR_VERSION "\n", stdout);
+            return finish(0);
+        }
+        return finish(options.checkTarget ? check(argc, argv, options) : publish(options));
     } catch (const UsageError& error) {
         report(error.message());
         std::fputs("Try 'quelmor-publish --help' for more information.\n", stderr);

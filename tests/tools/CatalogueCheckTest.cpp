@@ -1,0 +1,154 @@
+// quelmor-publish --check on a published catalogue, in its folder and as a web
+// server on 127.0.0.1 serves it to launchers.
+#include "catalogue/LogoCache.h"
+#include "digest/Md5.h"
+#include "support/CatalogueServer.h"
+#include "tools/PublishFixture.h"
+
+#include <functional>
+
+using namespace quelmor;
+
+namespace {
+
+class CatalogueCheckTest : public PublishFixture
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("red.jpg", red);
+        dir.write("blue.jpg", blue);
+        dir.write("stations.txt", "Red\thttp://r\tred.jpg\nBlue\thttp://b\tblue.jpg\n"
+                                  "Red again\thttp://r2\tred.jpg\n");
+        ASSERT_EQ(run({"stations.txt", "site"}).exitCode, 0);
+    }
+
+    // Serves every file under the folder, under the same names from the root.
+    static void serve(CatalogueServer& server, const std::string& folder)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                server.put("/" + std::filesystem::relative(entry.path(), folder).string(),
+                           readFile(entry.path().string()));
+    }
+
+    const std::string redLogo = "images/" + digestTextOf(red) + ".jpg";
+    const std::string blueLogo = "images/" + digestTextOf(blue) + ".jpg";
+};
+
+} // namespace
+
+TEST_F(CatalogueCheckTest, ACatalogueAsPublishedHasNoProblems)
+{
+    CatalogueServer server;
+    serve(server, dir.path("site"));
+
+    const auto folder = run({"--check", "site"});
+    const auto served = run({"--check", server.url("/")});
+    // The folder's URL as --base-url takes it, without its final slash.
+    const auto withoutSlash = run({"--check", server.url("")});
+    const auto quiet = run({"--check", "-q", server.url("/")});
+
+    EXPECT_EQ(folder.exitCode, 0);
+    EXPECT_EQ(folder.out, "site: 3 stations, 2 logos, no problems\n");
+    EXPECT_EQ(served.exitCode, 0) << served.err;
+    EXPECT_EQ(served.out, server.url("/") + ": 3 stations, 2 logos, no problems\n");
+    EXPECT_EQ(withoutSlash.out, served.out);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, "");
+    // A launcher's requests: the digest text, the control file, each logo once.
+    ASSERT_GE(server.requests().size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(server.requests().begin(), server.requests().begin() + 4),
+        (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", "/" + redLogo, "/" + blueLogo}));
+}
+
+// Each damage is found in the folder and on the server alike, one line each,
+// named by the file's path or URL, then the summary.
+TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
+{
+    const std::string staleControl = "Red\r\n" + digestTextOf(red) + " http://r\r\n";
+    const std::string published = readFile(dir.path("site/quelmor.ctl"));
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& folder)> damage;
+        // "FILE: text" lines, the file relative to the catalogue folder; where
+        // the folder and the server differ, the server's text follows a '|'.
+        std::vector<std::string> problems;
+        std::string counts; // the summary's stations and logos
+    } cases[] = {
+        {"a missing logo",
+         [&](const std::string& folder) { std::filesystem::remove(folder + "/" + blueLogo); },
+         {blueLogo + ": cannot be read: No such file or directory (the logo of 'Blue')|" +
+          blueLogo + ": cannot be fetched: Not Found (the logo of 'Blue')"},
+         "3 stations, 2 logos, "},
+        {"a logo whose bytes do not match its name",
+         [&](const std::string& folder) { writeFile(folder + "/" + blueLogo, red); },
+         {blueLogo + ": its bytes' digest text is '" + digestTextOf(red) +
+          "', not its name, so launchers will not show the logo of 'Blue'"},
+         "3 stations, 2 logos, "},
+        {"a logo larger than launchers take",
+         [&](const std::string& folder) {
+             std::filesystem::resize_file(folder + "/" + redLogo, LogoCache::kMaxLogoSize + 1);
+         },
+         {redLogo + ": is larger than 16777216 bytes, the most launchers take for a logo (the "
+                    "logo of 'Red')"},
+         "3 stations, 2 logos, "},
+        {"a stale digest text",
+         [&](const std::string& folder) { writeFile(folder + "/quelmor.ctl", staleControl); },
+         {"quelmor.dig: its digest text '" + digestTextOf(published) +
+          "' is not the control file's ('" + digestTextOf(staleControl) +
+          "'), so launchers will not take the control file"},
+         "1 station, 1 logo, "},
+        {"a cut digest text",
+         [&](const std::string& folder) {
+             writeFile(folder + "/quelmor.dig", digestTextOf(published).substr(0, 31));
+         },
+         {"quelmor.dig: holds 31 bytes, while launchers take its first 32 characters as the "
+          "control file's digest text"},
+         "3 stations, 2 logos, "},
+        {"no control file",
+         [&](const std::string& folder) { std::filesystem::remove(folder + "/quelmor.ctl"); },
+         {"quelmor.ctl: cannot be read: No such file or directory|"
+          "quelmor.ctl: cannot be fetched: Not Found"},
+         ""},
+        {"a stale digest text and a missing logo",
+         [&](const std::string& folder) {
+             std::filesystem::remove(folder + "/" + redLogo);
+             writeFile(folder + "/quelmor.ctl", staleControl);
+         },
+         {"quelmor.dig: its digest text '" + digestTextOf(published) +
+              "' is not the control file's ('" + digestTextOf(staleControl) +
+              "'), so launchers will not take the control file",
+          redLogo + ": cannot be read: No such file or directory (the logo of 'Red')|" + redLogo +
+              ": cannot be fetched: Not Found (the logo of 'Red')"},
+         "1 station, 1 logo, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path("case");
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(dir.path("site"), folder, std::filesystem::copy_options::recursive);
+        c.damage(folder);
+        CatalogueServer server;
+        serve(server, folder);
+
+        const auto inFolder = run({"--check", "case"});
+        const auto served = run({"--check", server.url("/")});
+
+        std::string folderLines, servedLines;
+        for (const std::string& problem : c.problems) {
+            const auto bar = problem.find('|');
+            folderLines += "case/" + problem.substr(0, bar) + "\n";
+            servedLines +=
+                server.url("/") + problem.substr(bar == std::string::npos ? 0 : bar + 1) + "\n";
+        }
+        const std::string problems = std::to_string(c.problems.size()) +
+                                     (c.problems.size() == 1 ? " problem\n" : " problems\n");
+        EXPECT_EQ(inFolder.exitCode, 1);
+        EXPECT_EQ(inFolder.out, folderLines + "case: " + c.counts + problems);
+        EXPECT_EQ(served.exitCode, 1);
+        EXPECT_EQ(served.out, servedLines + server.url("/") + ": " + c.counts + problems);
+    }
+}

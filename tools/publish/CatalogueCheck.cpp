@@ -1,0 +1,223 @@
+#include "tools/publish/CatalogueCheck.h"
+
+#include "catalogue/ControlFile.h"
+#include "catalogue/LogoCache.h"
+#include "digest/Md5.h"
+#include "net/DocumentSink.h"
+#include "net/HttpClient.h"
+#include "net/HttpError.h"
+
+#include <algorithm>
+#include <set>
+
+namespace quelmor {
+namespace {
+
+const std::string kControlFile = "quelmor.ctl";
+const std::string kDigestFile = "quelmor.dig";
+
+// Launchers take the first 32 characters of the digest file as the digest text.
+constexpr std::size_t kDigestTextLength = 32;
+
+constexpr SizeLimit kControlFileLimit = {kMaxControlFileSize,
+                                         "the most launchers take for a control file"};
+constexpr SizeLimit kLogoLimit = {LogoCache::kMaxLogoSize, "the most launchers take for a logo"};
+
+UnreadableFile tooLarge(SizeLimit limit)
+{
+    return UnreadableFile("is larger than " + std::to_string(limit.bytes) + " bytes, " +
+                              std::string(limit.reason),
+                          0);
+}
+
+class FolderSource : public CatalogueSource
+{
+public:
+    explicit FolderSource(std::string folder) : folder_(std::move(folder)) {}
+
+    std::string where(const std::string& name) const override
+    {
+        return folder_.ends_with('/') ? folder_ + name : folder_ + "/" + name;
+    }
+    std::string fetch(const std::string& name, SizeLimit limit) override
+    {
+        return readRegularFile(where(name), limit).bytes;
+    }
+    std::string fetchStart(const std::string& name, std::size_t count) override
+    {
+        return readFileStart(where(name), count);
+    }
+
+private:
+    std::string folder_;
+};
+
+// Keeps a document up to a limit, and ends the transfer as soon as it passes
+// it, as the launcher's own downloads do.
+class LimitedSink : public DocumentSink
+{
+public:
+    LimitedSink(std::uint64_t limit, bool endAtLimit) : limit_(limit), endAtLimit_(endAtLimit) {}
+
+    void begin() override { begun_ = true; }
+    void write(std::string_view piece) override
+    {
+        const std::uint64_t room = limit_ - bytes_.size();
+        if (piece.size() > room) {
+            bytes_.append(piece.substr(0, room));
+            passedLimit_ = true;
+            if (endAtLimit_)
+                throw Error("past the size limit");
+            return;
+        }
+        bytes_.append(piece);
+    }
+
+    bool begun() const { return begun_; }
+    bool passedLimit() const { return passedLimit_; }
+    std::string& bytes() { return bytes_; }
+
+private:
+    std::uint64_t limit_;
+    bool endAtLimit_;
+    bool begun_ = false;
+    bool passedLimit_ = false;
+    std::string bytes_;
+};
+
+class WebSource : public CatalogueSource
+{
+public:
+    explicit WebSource(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {}
+
+    std::string where(const std::string& name) const override { return baseUrl_ + name; }
+    std::string fetch(const std::string& name, SizeLimit limit) override
+    {
+        LimitedSink sink(limit.bytes, true);
+        get(name, sink);
+        if (sink.passedLimit())
+            throw tooLarge(limit);
+        return std::move(sink.bytes());
+    }
+    std::string fetchStart(const std::string& name, std::size_t count) override
+    {
+        LimitedSink sink(count, false);
+        get(name, sink);
+        return std::move(sink.bytes());
+    }
+
+private:
+    void get(const std::string& name, LimitedSink& sink)
+    {
+        int status = 0;
+        try {
+            status = client_.get(where(name), sink);
+        } catch (const HttpError& error) {
+            throw UnreadableFile("cannot be fetched: " + error.message(), 0);
+        }
+        // The client stops after its last relocation without a document.
+        if (status >= 300 && status < 400 && !sink.begun())
+            throw UnreadableFile("cannot be fetched: still relocated after " +
+                                     std::to_string(HttpClient::kMaxRelocations) +
+                                     " relocations, the most launchers follow",
+                                 0);
+    }
+
+    std::string baseUrl_;
+    HttpClient client_;
+};
+
+bool isDigestText(std::string_view text)
+{
+    return text.size() == kDigestTextLength && std::ranges::all_of(text, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string plural(std::size_t count, const std::string& one, const std::string& many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+std::unique_ptr<CatalogueSource> folderSource(std::string folder)
+{
+    return std::make_unique<FolderSource>(std::move(folder));
+}
+
+std::unique_ptr<CatalogueSource> webSource(std::string baseUrl)
+{
+    return std::make_unique<WebSource>(std::move(baseUrl));
+}
+
+CheckReport checkCatalogue(CatalogueSource& source)
+{
+    CheckReport report;
+    const auto problem = [&](const std::string& name, const std::string& text) {
+        report.problems.push_back(source.where(name) + ": " + text);
+    };
+
+    std::optional<std::string> expected;
+    try {
+        std::string start = source.fetchStart(kDigestFile, kDigestTextLength);
+        if (start.size() == kDigestTextLength)
+            expected = std::move(start);
+        else
+            problem(kDigestFile, "holds " + plural(start.size(), "byte", "bytes") +
+                                     ", while launchers take its first " +
+                                     std::to_string(kDigestTextLength) +
+                                     " characters as the control file's digest text");
+    } catch (const UnreadableFile& error) {
+        problem(kDigestFile, error.message());
+    }
+
+    std::string control;
+    try {
+        control = source.fetch(kControlFile, kControlFileLimit);
+    } catch (const UnreadableFile& error) {
+        problem(kControlFile, error.message());
+        return report;
+    }
+    if (const std::string actual = digestTextOf(control); expected && *expected != actual)
+        problem(kDigestFile, "its digest text '" + *expected + "' is not the control file's ('" +
+                                 actual + "'), so launchers will not take the control file");
+
+    const auto stations = readControlFile(control);
+    report.stations = stations.size();
+    std::set<std::string> checked;
+    for (const Station& station : stations) {
+        if (!checked.insert(station.logoDigest).second)
+            continue;
+        ++report.logos;
+        const std::string whose = "the logo of '" + station.name + "'";
+        if (!isDigestText(station.logoDigest)) {
+            problem(kControlFile, whose + " is named '" + station.logoDigest +
+                                      "', which is no digest text, so launchers never show it");
+            continue;
+        }
+        const std::string name = "images/" + station.logoDigest + ".jpg";
+        try {
+            const std::string actual = digestTextOf(source.fetch(name, kLogoLimit));
+            if (actual != station.logoDigest)
+                problem(name, "its bytes' digest text is '" + actual +
+                                  "', not its name, so launchers will not show " + whose);
+        } catch (const UnreadableFile& error) {
+            problem(name, error.message() + " (" + whose + ")");
+        }
+    }
+    return report;
+}
+
+std::string checkSummary(const std::string& where, const CheckReport& report)
+{
+    std::string text = where + ": ";
+    if (report.stations)
+        text += plural(*report.stations, "station", "stations") + ", " +
+                plural(report.logos, "logo", "logos") + ", ";
+    text += report.problems.empty() ? std::string("no problems")
+                                    : plural(report.problems.size(), "problem", "problems");
+    return text;
+}
+
+} // namespace quelmor

@@ -1,0 +1,122 @@
+#include "tools/publish/RegularFile.h"
+
+#include "core/FileDescriptor.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quelmor {
+namespace {
+
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+UnreadableFile systemFailure(int error)
+{
+    return UnreadableFile(std::string("cannot be read: ") + std::strerror(error), error);
+}
+
+void requireRegular(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        throw UnreadableFile("is " + kindOf(st.st_mode) + ", not a regular file", 0);
+}
+
+UnreadableFile tooLarge(SizeLimit limit)
+{
+    return UnreadableFile("is larger than " + std::to_string(limit.bytes) + " bytes, " +
+                              std::string(limit.reason),
+                          0);
+}
+
+// Opens a regular file for reading. The type is checked before the open, which
+// could wait for a FIFO's writer or touch a device, and again on what opened,
+// in case the name was changed meanwhile.
+FileDescriptor openRegular(const std::string& path, struct stat& st)
+{
+    if (::stat(path.c_str(), &st) != 0)
+        throw systemFailure(errno);
+    requireRegular(st);
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0)
+        throw systemFailure(errno);
+    requireRegular(st);
+    return file;
+}
+
+// Reads until the end or until `most` bytes are held.
+std::string readUpTo(int fd, std::size_t most, std::size_t expected)
+{
+    std::string bytes(std::min(most, expected), '\0');
+    std::size_t size = 0;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size == most)
+                break;
+            bytes.resize(std::min(most, std::max<std::size_t>(2 * size, 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw systemFailure(errno);
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace
+
+RegularFile readRegularFile(const std::string& path, SizeLimit limit)
+{
+    struct stat st
+    {};
+    const FileDescriptor file = openRegular(path, st);
+    if (static_cast<std::uint64_t>(st.st_size) > limit.bytes)
+        throw tooLarge(limit);
+    // One byte more than the limit tells a file that grew past it meanwhile.
+    RegularFile result;
+    result.bytes = readUpTo(file.get(), limit.bytes + 1, static_cast<std::size_t>(st.st_size) + 1);
+    if (result.bytes.size() > limit.bytes)
+        throw tooLarge(limit);
+    result.identity = {st.st_dev, st.st_ino};
+    return result;
+}
+
+std::string readFileStart(const std::string& path, std::size_t count)
+{
+    struct stat st
+    {};
+    const FileDescriptor file = openRegular(path, st);
+    return readUpTo(file.get(), count, count);
+}
+
+bool identityOf(const std::string& path, FileIdentity& identity)
+{
+    struct stat st
+    {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    identity = {st.st_dev, st.st_ino};
+    return true;
+}
+
+} // namespace quelmor
