@@ -1,0 +1,70 @@
+// What every program answers alike: its version, and its manual page once
+// installed.
+#include "support/TempDir.h"
+#include "tools/PublishFixture.h"
+#include "tools/ToolRun.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The launcher answers --version before it needs a display: no display is
+// named, and no platform plugin stands in for one.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+} // namespace
+
+TEST(Programs, PrintTheProjectVersion)
+{
+    TempDir dir;
+    const struct
+    {
+        std::string program;
+        std::string name;
+    } programs[] = {
+        {QUELMOR_LAUNCHER, "quelmor"},
+        {QUELMOR_DIGEST_TOOL, "quelmor-digest"},
+        {QUELMOR_PUBLISH_TOOL, "quelmor-publish"},
+    };
+    for (const auto& p : programs) {
+        const auto result = runTool({.program = p.program,
+                                     .arguments = {"--version"},
+                                     .workingDirectory = dir.path(),
+                                     .environment = withoutDisplay()});
+        EXPECT_FALSE(result.crashed) << p.name;
+        EXPECT_EQ(result.exitCode, 0) << p.name << ": " << result.err;
+        EXPECT_EQ(result.out, p.name + " " QUELMOR_VERSION "\n");
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// `cmake --install` puts a manual page for each program where man finds it,
+// each headed by its program's name.
+TEST(Programs, InstallWithTheirManualPages)
+{
+    TempDir prefix;
+    const auto install =
+        runTool({.program = QUELMOR_CMAKE,
+                 .arguments = {"--install", QUELMOR_BUILD_DIR, "--prefix", prefix.path()},
+                 .workingDirectory = prefix.path()});
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+
+    for (const std::string program : {"quelmor", "quelmor-digest", "quelmor-publish"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path("bin/" + program))) << program;
+        const std::string page = readFile(prefix.path("share/man/man1/" + program + ".1"));
+        ASSERT_FALSE(page.empty()) << program;
+        std::string upper = program;
+        std::ranges::transform(upper, upper.begin(),
+                               [](unsigned char c) { return std::toupper(c); });
+        EXPECT_TRUE(page.starts_with(".TH " + upper + " 1 ")) << page.substr(0, 80);
+        EXPECT_NE(page.find("Quelmor " QUELMOR_VERSION), std::string::npos) << program;
+        EXPECT_EQ(page.find('@'), std::string::npos) << program << ": a placeholder was left";
+    }
+}
