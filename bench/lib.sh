@@ -93,8 +93,9 @@ log_lines() {
 publish_catalogue() {
     local logos=$1 count=$2 out=$3 url=$4
     head -n "$count" "$logos/stations.txt" >"$logos/stations-$count.txt"
+    # The empty catalogue is the start benchmarks' reference.
     "$PUBLISH" "$logos/stations-$count.txt" "$out" --base-url "$url" --columns 4 --rows 6 \
-        --caption "Bench $count" >/dev/null
+        --caption "Bench $count" --allow-empty -q >/dev/null
 }
 
 # Makes $scratch, a folder for one benchmark run, with the runtime folder Qt
