@@ -167,11 +167,11 @@ private:
     bool hasTitle(xcb_window_t window)
     {
         for (const xcb_atom_t property : {netWmName_, wmName_}) {
-            auto* reply = xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                 1024),
-                nullptr);
+            auto* reply =
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 0, window, property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                       nullptr);
             if (!reply)
                 continue;
             const std::string_view value(static_cast<const char*>(xcb_get_property_value(reply)),
