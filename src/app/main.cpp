@@ -1,14 +1,41 @@
 #include "catalogue/CatalogueLocations.h"
+#include "core/Files.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
-#include <QFile>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+constexpr const char* kHelp =
+    "Usage: quelmor [--help] [--version]\n"
+    "Brings the station catalogue up to date from its publisher, then shows a logo\n"
+    "per station. A click on a logo, or Enter or Space on the focused one, starts\n"
+    "the media player on that station; Tab and the arrow keys move the focus.\n"
+    "\n"
+    "Files, looked for in this order:\n"
+    "  distribute.url  the publisher's addresses and the grid: distribute.url in the\n"
+    "                  working folder, else $XDG_CONFIG_HOME/quelmor/distribute.url\n"
+    "                  (~/.config/quelmor/distribute.url)\n"
+    "  quelmor.ctl     the control file, kept beside the distribute.url in use\n"
+    "  images/         the logo cache: images/ beside the program file when you may\n"
+    "                  write there, else $XDG_CACHE_HOME/quelmor/images\n"
+    "                  (~/.cache/quelmor/images)\n"
+    "\n"
+    "For this user in this folder:\n";
+
+void printHelp()
+{
+    const auto locations = quelmor::locateCatalogue(quelmor::Surroundings::ofThisProcess());
+    std::fputs(kHelp, stdout);
+    std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
+                locations.settingsFile.c_str(),
+                quelmor::fileExists(locations.settingsFile) ? "" : " (none: the start fails)",
+                locations.controlFile.c_str(), locations.logoFolder.c_str());
+}
 
 // Options that only print something and end the program. They are answered
 // before the application object exists, so they need no display.
@@ -16,10 +43,13 @@ std::optional<int> answerInformationOption(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--version") {
+        if (argument == "--version")
             std::fputs("quelmor " QUELMOR_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+        else if (argument == "--help" || argument == "-h")
+            printHelp();
+        else
+            continue;
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     return std::nullopt;
 }
@@ -32,8 +62,8 @@ int main(int argc, char** argv)
         return *status;
     quelmor::Application app(argc, argv);
     try {
-        quelmor::MainWindow window(quelmor::CatalogueLocations::forProgramIn(
-            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+        quelmor::MainWindow window(
+            quelmor::locateCatalogue(quelmor::Surroundings::ofThisProcess()));
         window.show();
         app.exec();
     } catch (...) {

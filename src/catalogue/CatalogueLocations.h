@@ -1,18 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quelmor {
 
-// Where a launcher keeps its files: the settings file and the control file are
-// addressed relative to the working folder, the logo cache lies beside the
-// program file.
+// Where a launcher keeps its files: the settings file, the control file beside
+// it, and the logo cache.
 struct CatalogueLocations
 {
     std::string settingsFile = "./distribute.url";
     std::string controlFile = "quelmor.ctl";
     std::string logoFolder;
 
+    // The settings and control files in the working folder, the logo cache
+    // beside the program file, whoever may write there.
     static CatalogueLocations forProgramIn(const std::string& programFolder)
     {
         CatalogueLocations locations;
@@ -20,5 +22,41 @@ struct CatalogueLocations
         return locations;
     }
 };
+
+// What the locations depend on besides the working folder. Values are as the
+// environment gives them; an unset variable is empty.
+struct Surroundings
+{
+    std::string programFolder; // the folder of the running program file
+    std::string home;          // $HOME
+    std::string configHome;    // $XDG_CONFIG_HOME
+    std::string cacheHome;     // $XDG_CACHE_HOME
+
+    static Surroundings ofThisProcess();
+};
+
+// Whether this user may make files in the folder: it exists, is a folder, and
+// may be entered and written.
+bool userMayWriteIn(const std::string& folder);
+
+using WriteCheck = std::function<bool(const std::string& folder)>;
+
+// The settings file is ./distribute.url when the working folder holds one, as
+// it always was; otherwise the user's $XDG_CONFIG_HOME/quelmor/distribute.url
+// (~/.config by default) when that exists, and the control file is then kept
+// beside it. With neither, the working folder's names stand, so the start
+// fails as it always did.
+//
+// The logo cache stays images/ beside the program file while the user may
+// write there (the images folder when it exists, else the program's folder),
+// so a copy run from a folder of its own keeps its logos with it. An installed
+// program, which no user may write beside, caches in $XDG_CACHE_HOME/quelmor/
+// images (~/.cache by default), which is made when the first logo is fetched.
+// Without a usable home folder either, images/ beside the program it is.
+//
+// A variable that holds a relative path is ignored, as the XDG base
+// directories say. `mayWriteIn` stands in for userMayWriteIn.
+CatalogueLocations locateCatalogue(const Surroundings& surroundings,
+                                   const WriteCheck& mayWriteIn = userMayWriteIn);
 
 } // namespace quelmor

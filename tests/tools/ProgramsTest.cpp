@@ -68,3 +68,27 @@ TEST(Programs, InstallWithTheirManualPages)
         EXPECT_EQ(page.find('@'), std::string::npos) << program << ": a placeholder was left";
     }
 }
+
+// --help tells a user where the launcher looks for its files, and where they
+// are for this user in this folder: here the user's settings file, since the
+// working folder has none.
+TEST(Programs, TheLaunchersHelpNamesTheFilesInUse)
+{
+    TempDir work;
+    TempDir config;
+    std::filesystem::create_directory(config.path("quelmor"));
+    config.write("quelmor/distribute.url", "c\nd\nl\n");
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.path()));
+
+    const auto result = runTool({.program = QUELMOR_LAUNCHER,
+                                 .arguments = {"--help"},
+                                 .workingDirectory = work.path(),
+                                 .environment = environment});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& expected : std::vector<std::string>{
+             "$XDG_CONFIG_HOME/quelmor/distribute.url", "$XDG_CACHE_HOME/quelmor/images",
+             "settings file   " + config.path("quelmor/distribute.url") + "\n",
+             "control file    " + config.path("quelmor/quelmor.ctl") + "\n"})
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+}

@@ -1,0 +1,100 @@
+#include "catalogue/CatalogueLocations.h"
+
+#include "core/Files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace quelmor {
+namespace {
+
+constexpr std::string_view kSettingsName = "distribute.url";
+constexpr std::string_view kControlName = "quelmor.ctl";
+constexpr std::string_view kLogoFolderName = "images";
+constexpr std::string_view kOwnFolderName = "quelmor";
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else its
+// default below the home folder; none when the home folder is not absolute
+// either, since a relative one would land wherever the program was started.
+std::optional<std::string> baseFolder(const std::string& value, const std::string& home,
+                                      std::string_view belowHome)
+{
+    if (value.starts_with('/'))
+        return value;
+    if (home.starts_with('/'))
+        return home + "/" + std::string(belowHome);
+    return std::nullopt;
+}
+
+} // namespace
+
+Surroundings Surroundings::ofThisProcess()
+{
+    Surroundings surroundings;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        surroundings.programFolder = program.parent_path().string();
+    surroundings.home = variable("HOME");
+    surroundings.configHome = variable("XDG_CONFIG_HOME");
+    surroundings.cacheHome = variable("XDG_CACHE_HOME");
+    return surroundings;
+}
+
+bool userMayWriteIn(const std::string& folder)
+{
+    struct stat st
+    {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+CatalogueLocations locateCatalogue(const Surroundings& surroundings, const WriteCheck& mayWriteIn)
+{
+    CatalogueLocations locations;
+    if (!fileExists("./" + std::string(kSettingsName))) {
+        if (const auto config = baseFolder(surroundings.configHome, surroundings.home, ".config")) {
+            const std::string folder = *config + "/" + std::string(kOwnFolderName) + "/";
+            if (fileExists(folder + std::string(kSettingsName))) {
+                locations.settingsFile = folder + std::string(kSettingsName);
+                locations.controlFile = folder + std::string(kControlName);
+            }
+        }
+    }
+
+    // A program file that cannot be found leaves the cache to the home folder.
+    const std::string& program = surroundings.programFolder;
+    const std::string besideProgram = program.empty()
+                                          ? std::string(kLogoFolderName)
+                                          : program + "/" + std::string(kLogoFolderName);
+    // Where the launcher writes: into images/ when it is there, else into the
+    // program's folder, where it makes images/.
+    const std::string& written = exists(besideProgram) ? besideProgram : program;
+    const auto cache = baseFolder(surroundings.cacheHome, surroundings.home, ".cache");
+    if ((!program.empty() && mayWriteIn(written)) || !cache)
+        locations.logoFolder = besideProgram;
+    else
+        locations.logoFolder =
+            *cache + "/" + std::string(kOwnFolderName) + "/" + std::string(kLogoFolderName);
+    return locations;
+}
+
+} // namespace quelmor

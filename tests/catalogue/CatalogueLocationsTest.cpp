@@ -1,0 +1,129 @@
+#include "catalogue/CatalogueLocations.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace quelmor;
+
+namespace {
+
+// A working folder (made current), a program folder, a home folder, and a
+// stand-in for the write permission: tests run as root, who may write anywhere.
+class CatalogueLocationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousFolder_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+        surroundings.programFolder = program.path();
+        surroundings.home = home.path();
+    }
+    void TearDown() override { QDir::setCurrent(previousFolder_); }
+
+    CatalogueLocations locate() const
+    {
+        return locateCatalogue(
+            surroundings, [this](const std::string& folder) { return writable.contains(folder); });
+    }
+
+    void writeUserSettings(const std::string& configHome) const
+    {
+        std::filesystem::create_directories(configHome + "/quelmor");
+        std::ofstream(configHome + "/quelmor/distribute.url") << "c\nd\nl\n";
+    }
+
+    TempDir work;
+    TempDir program;
+    TempDir home;
+    Surroundings surroundings;
+    std::set<std::string> writable;
+
+private:
+    QString previousFolder_;
+};
+
+} // namespace
+
+TEST_F(CatalogueLocationsTest, LogosStayBesideAProgramTheUserMayWriteBeside)
+{
+    writable = {program.path()};
+    EXPECT_EQ(locate().logoFolder, program.path() + "/images");
+
+    // Once images/ exists, it is that folder the user must be able to write.
+    std::filesystem::create_directory(program.path("images"));
+    EXPECT_EQ(locate().logoFolder, home.path() + "/.cache/quelmor/images");
+    writable = {program.path("images")};
+    EXPECT_EQ(locate().logoFolder, program.path() + "/images");
+}
+
+TEST_F(CatalogueLocationsTest, AnInstalledProgramCachesLogosInTheUsersCacheFolder)
+{
+    struct Case
+    {
+        std::string cacheHome;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", home.path() + "/.cache/quelmor/images"},
+        {"/var/cache/someone", "/var/cache/someone/quelmor/images"},
+        // A relative XDG variable is ignored.
+        {"relative/cache", home.path() + "/.cache/quelmor/images"},
+    };
+    for (const auto& c : cases) {
+        surroundings.cacheHome = c.cacheHome;
+        EXPECT_EQ(locate().logoFolder, c.expected) << "XDG_CACHE_HOME=" << c.cacheHome;
+    }
+
+    // Without any home folder there is nowhere else: beside the program, and
+    // the start reports what cannot be written.
+    surroundings.cacheHome.clear();
+    surroundings.home.clear();
+    EXPECT_EQ(locate().logoFolder, program.path() + "/images");
+}
+
+TEST_F(CatalogueLocationsTest, TheWorkingFoldersSettingsFileComesFirst)
+{
+    writeUserSettings(home.path() + "/.config");
+    work.write("distribute.url", "c\nd\nl\n");
+    const auto locations = locate();
+    EXPECT_EQ(locations.settingsFile, "./distribute.url");
+    EXPECT_EQ(locations.controlFile, "quelmor.ctl");
+}
+
+TEST_F(CatalogueLocationsTest, OtherwiseTheUsersSettingsFileWithTheControlFileBesideIt)
+{
+    writeUserSettings(home.path() + "/.config");
+    auto locations = locate();
+    EXPECT_EQ(locations.settingsFile, home.path() + "/.config/quelmor/distribute.url");
+    EXPECT_EQ(locations.controlFile, home.path() + "/.config/quelmor/quelmor.ctl");
+
+    const std::string configHome = home.path("elsewhere");
+    writeUserSettings(configHome);
+    surroundings.configHome = configHome;
+    locations = locate();
+    EXPECT_EQ(locations.settingsFile, configHome + "/quelmor/distribute.url");
+    EXPECT_EQ(locations.controlFile, configHome + "/quelmor/quelmor.ctl");
+}
+
+TEST_F(CatalogueLocationsTest, WithNoSettingsFileAnywhereTheWorkingFoldersNamesStand)
+{
+    // The start then fails on ./distribute.url, as it always did.
+    std::filesystem::create_directories(home.path(".config/quelmor/distribute.url"));
+    const auto locations = locate();
+    EXPECT_EQ(locations.settingsFile, "./distribute.url");
+    EXPECT_EQ(locations.controlFile, "quelmor.ctl");
+}
+
+TEST(UserMayWriteIn, OnlyFoldersThatExist)
+{
+    TempDir dir;
+    EXPECT_TRUE(userMayWriteIn(dir.path()));
+    EXPECT_FALSE(userMayWriteIn(dir.path("missing")));
+    EXPECT_FALSE(userMayWriteIn(dir.write("file", "x")));
+}
