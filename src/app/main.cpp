@@ -61,6 +61,9 @@ int main(int argc, char** argv)
     if (const auto status = answerInformationOption(argc, argv))
         return *status;
     quelmor::Application app(argc, argv);
+    // The id by which a Wayland desktop finds the window's menu entry, and so
+    // its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELMOR_APP_ID));
     try {
         quelmor::MainWindow window(
             quelmor::locateCatalogue(quelmor::Surroundings::ofThisProcess()));
