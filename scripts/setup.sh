@@ -13,6 +13,10 @@ packages=(
   libssl-dev              # reference digest for the benchmarks only
   clang                   # sanitizer and fuzz builds
   clang-format            # the formatting check of the tests
+  dpkg-dev file           # cpack's Debian package: dpkg-shlibdeps, and file to find the programs in it
+  appstream               # appstreamcli, the check of the AppStream metadata
+  desktop-file-utils      # desktop-file-validate, the check of the menu entry
+  python3                 # the web server of the demo and of the package test (demo/serve.py)
 )
 packages+=("$@")
 
