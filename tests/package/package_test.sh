@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it, in three steps that CTest runs:
+#   package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME
+#       makes the package from the build tree with CPack, into OUT_DIR
+#   package_test.sh contents DEB
+#       what dpkg says it holds and needs, and its AppStream metadata
+#   package_test.sh launch DEB SOURCE_DIR
+#       the launcher unpacked from it, run by a user who may not write beside
+#       it, on a catalogue the packaged quelmor-publish made and a server on
+#       127.0.0.1 serves
+set -euo pipefail
+shopt -s nullglob
+
+fail() {
+    echo "package test: $*" >&2
+    exit 1
+}
+
+scratch= server= launcher= home=
+cleanup() {
+    # Whatever had to be said is said; bash's notes on the jobs it kills are not.
+    exec 2>/dev/null
+    [ -z "$launcher" ] || kill -9 "$launcher" 2>/dev/null || true
+    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    wait 2>/dev/null || true
+    if [ -n "$scratch" ]; then
+        chmod -R u+w "$scratch" 2>/dev/null || true
+        rm -rf "$scratch"
+    fi
+}
+
+# A folder for the test, which the test's user may enter; removed at the end.
+make_scratch() {
+    trap cleanup EXIT
+    scratch=$(mktemp -d)
+    chmod 755 "$scratch"
+}
+
+make_package() {
+    local cpack=$1 build=$2 out=$3 name=$4
+    rm -rf "$out"
+    mkdir -p "$out"
+    "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+        fail "cpack failed; its output:"$'\n'"$(cat "$out/cpack.log")"
+    [ -f "$out/$name" ] ||
+        fail "cpack made no $name; it made: $(cd "$out" && echo *.deb)"
+}
+
+# Unpacked as dpkg would install it, into folder $2.
+unpack() {
+    dpkg-deb -x "$1" "$2" || fail "dpkg-deb cannot unpack $1"
+}
+
+check_contents() {
+    local deb=$1 listing depends path missing=()
+    listing=$(dpkg-deb --contents "$deb") || fail "dpkg-deb cannot read $deb"
+    # Columns: permissions, owner/group, size, date, time, path.
+    for path in \
+        usr/bin/quelmor usr/bin/quelmor-digest usr/bin/quelmor-publish \
+        usr/share/applications/io.github.quelmor.quelmor.desktop \
+        usr/share/metainfo/io.github.quelmor.quelmor.metainfo.xml \
+        usr/share/icons/hicolor/48x48/apps/quelmor.png \
+        usr/share/icons/hicolor/256x256/apps/quelmor.png \
+        'usr/share/man/man1/quelmor.1(\.gz)?' \
+        'usr/share/man/man1/quelmor-digest.1(\.gz)?' \
+        'usr/share/man/man1/quelmor-publish.1(\.gz)?'; do
+        grep -Eq "^-[rwx-]{9} root/root +[0-9]+ [^ ]+ [^ ]+ \./$path\$" <<<"$listing" ||
+            missing+=("$path")
+    done
+    [ ${#missing[@]} -eq 0 ] ||
+        fail "the package lacks ${missing[*]} (as a file of root's); it holds:"$'\n'"$listing"
+    for path in quelmor quelmor-digest quelmor-publish; do
+        grep -Eq "^-rwxr-xr-x .* \./usr/bin/$path\$" <<<"$listing" ||
+            fail "usr/bin/$path is not a program anyone may run:"$'\n'"$listing"
+    done
+    # Everything under /usr, owned by root, nothing anyone but root may change.
+    if grep -Ev '^[d-]r[w-][x-]r-[x-]r-[x-] root/root .* \./(usr/.*)?$' <<<"$listing"; then
+        fail "the entries above are outside /usr, not root's, or writable by others"
+    fi
+
+    depends=$(dpkg-deb --field "$deb" Depends) || fail "dpkg-deb cannot read $deb's control file"
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libjpeg; do
+        grep -q "\\b$package" <<<"$depends" || fail "Depends lacks $package: $depends"
+    done
+
+    # The metadata as a software centre reads it from the installed tree, which
+    # also finds the menu entry it names.
+    make_scratch
+    unpack "$deb" "$scratch/installed"
+    appstreamcli validate-tree --no-net "$scratch/installed" ||
+        fail "appstreamcli finds the installed metadata faulty (above)"
+}
+
+# Becomes the command, run as the test's user with nothing of this environment
+# but what a desktop session would give it; called only in a subshell, which
+# it replaces, so that the subshell's process is the command's.
+as_user() {
+    local environment=(HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$scratch/runtime"
+        QT_QPA_PLATFORM=offscreen LANG=C.UTF-8)
+    if [ "$(id -u)" -eq 0 ]; then
+        exec setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
+            env -i "${environment[@]}" "$@"
+    else
+        exec env -i "${environment[@]}" "$@"
+    fi
+}
+
+# Folders of the user, made by them or given to them.
+give_to_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R nobody:"$(id -gn nobody)" "$@"
+    fi
+}
+
+launch() {
+    local deb=$1 source=$2
+    make_scratch
+    local installed=$scratch/installed site=$scratch/site work=$scratch/work
+    home=$scratch/home
+    mkdir -p "$installed" "$site" "$work" "$home/.config/quelmor" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    unpack "$deb" "$installed"
+    local bin=$installed/usr/bin
+    # Root may write anywhere; any other user may not write in a folder that
+    # is not theirs, which the unpacked one is when the test runs as root.
+    [ "$(id -u)" -eq 0 ] || chmod -R a-w "$installed"
+
+    # The web server picks a free port and writes it into a file.
+    python3 "$source/demo/serve.py" "$site" "$scratch/port" 2>"$scratch/server.log" &
+    server=$!
+    for _ in $(seq 100); do
+        [ -s "$scratch/port" ] && break
+        kill -0 "$server" 2>/dev/null || fail "the web server did not start: $(cat "$scratch/server.log")"
+        sleep 0.1
+    done
+    [ -s "$scratch/port" ] || fail "the web server did not start within 10 seconds"
+    local base="http://127.0.0.1:$(cat "$scratch/port")/"
+
+    # The demo's stations, with their logos named in full.
+    awk -F'\t' -v OFS='\t' -v base="$base" -v logos="$source/demo/" '
+        /^#/ || /^[ \t]*$/ { next }
+        { $2 = base $2; $3 = logos $3; print }' "$source/demo/stations.txt" >"$scratch/stations.txt"
+    "$bin/quelmor-publish" "$scratch/stations.txt" "$site" --base-url "$base" --columns 4 \
+        --caption "Package test" -q >"$scratch/publish.log" 2>&1 ||
+        fail "the packaged quelmor-publish failed: $(cat "$scratch/publish.log")"
+    local logos=()
+    for path in "$site"/images/*.jpg; do logos+=("${path##*/}"); done
+    [ ${#logos[@]} -gt 0 ] || fail "quelmor-publish published no logos"
+
+    # The user was handed distribute.url and keeps it in their config folder;
+    # the launcher is started from a folder without one, as a menu starts it.
+    cp "$site/distribute.url" "$home/.config/quelmor/distribute.url"
+    give_to_user "$home" "$work" "$scratch/runtime"
+    (as_user test -x "$bin/quelmor") ||
+        fail "the test's user cannot reach $bin/quelmor: set TMPDIR to a folder anyone may enter"
+    local settings=$home/.config/quelmor/distribute.url cache=$home/.cache/quelmor/images
+
+    local help
+    help=$(cd "$work" && as_user "$bin/quelmor" --help) || fail "quelmor --help failed"
+    for line in "settings file   $settings" "control file    $home/.config/quelmor/quelmor.ctl" \
+        "logo cache      $cache"; do
+        grep -qxF "  $line" <<<"$help" || fail "quelmor --help does not say \"$line\":"$'\n'"$help"
+    done
+
+    (cd "$work" && as_user "$bin/quelmor") >"$scratch/launcher.out" 2>&1 &
+    launcher=$!
+
+    # Every logo in the user's cache and the control file beside the settings,
+    # all as published, and no file half received: the update is over and the
+    # grid is being built from them.
+    local start=$SECONDS done=0
+    while [ $((SECONDS - start)) -lt 30 ]; do
+        if ! kill -0 "$launcher" 2>/dev/null; then
+            wait "$launcher" && status=0 || status=$?
+            launcher=
+            fail "the launcher ended (status $status) during its start; it wrote:"$'\n'"$(cat "$scratch/launcher.out")"
+        fi
+        done=1
+        cmp -s "$site/quelmor.ctl" "$home/.config/quelmor/quelmor.ctl" || done=0
+        for logo in "${logos[@]}"; do
+            cmp -s "$site/images/$logo" "$cache/$logo" || done=0
+        done
+        [ -z "$(find "$cache" "$home/.config/quelmor" -name '.*.part' 2>/dev/null)" ] || done=0
+        [ $done -eq 0 ] || break
+        sleep 0.1
+    done
+    if [ $done -eq 0 ]; then
+        fail "after 30 seconds the launcher has not received the catalogue as published.
+in $cache: $(ls -A "$cache" 2>&1 | tr '\n' ' ')
+beside the settings: $(ls -A "$home/.config/quelmor" | tr '\n' ' ')
+beside the program: $(ls -A "$bin" | tr '\n' ' ')
+in the working folder: $(ls -A "$work" | tr '\n' ' ')
+the server's log:
+$(cat "$scratch/server.log")
+the launcher wrote:
+$(cat "$scratch/launcher.out")"
+    fi
+
+    # The grid cannot be seen from outside on the offscreen platform. What can
+    # be is that the program, with everything received, lays it out and keeps
+    # waiting for a click rather than ending; a fault in finding or writing its
+    # files would have left the catalogue unreceived above.
+    sleep 1
+    kill -0 "$launcher" 2>/dev/null ||
+        fail "the launcher ended after receiving the catalogue; it wrote:"$'\n'"$(cat "$scratch/launcher.out")"
+    [ ! -e "$bin/images" ] || fail "the launcher made $bin/images beside its program file"
+    [ -z "$(ls -A "$work")" ] || fail "the launcher wrote into its working folder: $(ls -A "$work")"
+    if grep -v '" 200 -$' "$scratch/server.log"; then
+        fail "the server answered the requests above with other than 200 OK"
+    fi
+    local unexpected
+    unexpected=$(ls -A "$cache" | grep -vxF -f <(printf '%s\n' "${logos[@]}") || true)
+    [ -z "$unexpected" ] || fail "the logo cache holds files it should not: $unexpected"
+    echo "package test: the installed launcher, run as $(as_user id -un), received ${#logos[@]} logos into $cache"
+}
+
+case ${1:-} in
+make) make_package "$2" "$3" "$4" "$5" ;;
+contents) check_contents "$2" ;;
+launch) launch "$2" "$3" ;;
+*) fail "usage: package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME | contents DEB | launch DEB SOURCE_DIR" ;;
+esac
