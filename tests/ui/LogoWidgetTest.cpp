@@ -2,10 +2,14 @@
 
 #include "support/JpegSamples.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <gtest/gtest.h>
 #include <jerror.h>
@@ -54,12 +58,14 @@ void paintBackground(QWidget& window)
     window.setAutoFillBackground(true);
 }
 
-// A logo in the window's first cell, as the grid lays it out.
-LogoWidget* addLogo(QWidget& window, const std::string& jpeg)
+// A logo in one of the window's cells, as the grid lays it out: by default
+// in the first.
+LogoWidget* addLogo(QWidget& window, const std::string& jpeg,
+                    Station station = {"Station", "digest", "http://radio.example/"},
+                    QPoint at = logoAt)
 {
-    auto* logo =
-        new LogoWidget({"Station", "digest", "http://radio.example/"}, JpegPicture(jpeg), &window);
-    logo->setGeometry(logoAt.x(), logoAt.y(), 192, 64);
+    auto* logo = new LogoWidget(std::move(station), JpegPicture(jpeg), &window);
+    logo->setGeometry(at.x(), at.y(), 192, 64);
     return logo;
 }
 
@@ -227,6 +233,200 @@ TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
         QObject::disconnect(connection);
         EXPECT_EQ(clicked,
                   std::vector<std::string>(std::size_t(c.clicks), "http://radio.example/"));
+    }
+}
+
+// Two logos side by side in a window of their own, keeping the names of the
+// stations clicked; ready once the window is active and the first logo has
+// the focus.
+class TwoLogos
+{
+public:
+    TwoLogos()
+    {
+        paintBackground(window);
+        first = addLogo(window, js::solid(192, 64, green), {"First", "d", "http://first/"});
+        second =
+            addLogo(window, js::solid(192, 64, green), {"Second", "d", "http://second/"}, {197, 2});
+        for (LogoWidget* logo : {first, second})
+            QObject::connect(logo, &LogoWidget::clicked,
+                             [this](const Station& station) { clicked.push_back(station.name); });
+        window.show();
+    }
+
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        first->setFocus(Qt::TabFocusReason);
+        return first->hasFocus();
+    }
+
+    QWidget window;
+    LogoWidget* first = nullptr;
+    LogoWidget* second = nullptr;
+    std::vector<std::string> clicked;
+};
+
+TEST(LogoKeysTest, EnterOrSpaceClicksTheFocusedLogoOncePerPress)
+{
+    struct Key
+    {
+        bool press;
+        Qt::Key key;
+        bool repeat = false;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Key> keys;
+        std::vector<std::string> clicked;
+    };
+    // A key held down repeats its press, and on X11 its release too.
+    const Key repeatedPress{true, Qt::Key_Space, true};
+    const Key repeatedRelease{false, Qt::Key_Space, true};
+    const Case cases[] = {
+        {"Return", {{true, Qt::Key_Return}, {false, Qt::Key_Return}}, {"First"}},
+        {"Enter on the keypad",
+         {{true, Qt::Key_Enter, false, Qt::KeypadModifier},
+          {false, Qt::Key_Enter, false, Qt::KeypadModifier}},
+         {"First"}},
+        {"Return held down",
+         {{true, Qt::Key_Return},
+          {true, Qt::Key_Return, true},
+          {true, Qt::Key_Return, true},
+          {false, Qt::Key_Return}},
+         {"First"}},
+        {"Space pressed and not yet let go", {{true, Qt::Key_Space}}, {}},
+        {"Space pressed and let go", {{true, Qt::Key_Space}, {false, Qt::Key_Space}}, {"First"}},
+        {"Space held down",
+         {{true, Qt::Key_Space},
+          repeatedRelease,
+          repeatedPress,
+          repeatedRelease,
+          repeatedPress,
+          {false, Qt::Key_Space}},
+         {"First"}},
+        {"Tab, then Space on the next logo",
+         {{true, Qt::Key_Tab}, {false, Qt::Key_Tab}, {true, Qt::Key_Space}, {false, Qt::Key_Space}},
+         {"Second"}},
+        {"Space let go on another logo than it was pressed on, either way",
+         {{true, Qt::Key_Space},
+          {true, Qt::Key_Tab},
+          {false, Qt::Key_Tab},
+          {false, Qt::Key_Space},
+          {true, Qt::Key_Space},
+          {true, Qt::Key_Tab, false, Qt::ShiftModifier},
+          {false, Qt::Key_Tab, false, Qt::ShiftModifier},
+          {false, Qt::Key_Space}},
+         {}},
+        {"other keys",
+         {{true, Qt::Key_A}, {false, Qt::Key_A}, {true, Qt::Key_Escape}, {false, Qt::Key_Escape}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoLogos logos;
+        ASSERT_TRUE(logos.ready());
+        for (const Key& key : c.keys)
+            QTest::simulateEvent(logos.window.windowHandle(), key.press, key.key, key.modifiers,
+                                 QString(), key.repeat);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logos.clicked, c.clicked);
+    }
+}
+
+TEST(LogoKeysTest, OnlyTheFocusedLogoIsFramedAndOnlyWhileFocused)
+{
+    TwoLogos logos;
+    ASSERT_TRUE(logos.ready());
+    logos.first->clearFocus();
+    const QImage unfocused = logos.window.grab().toImage();
+    logos.first->setFocus(Qt::TabFocusReason);
+    const QImage focused = logos.window.grab().toImage();
+
+    const QColor highlight = logos.first->palette().color(QPalette::Highlight);
+    const QColor highlightedText = logos.first->palette().color(QPalette::HighlightedText);
+    const std::pair<QPoint, QColor> expected[] = {
+        // Two lines of the highlight round the edge, one of its text colour inside
+        {{0, 0}, highlight},
+        {{1, 1}, highlight},
+        {{191, 63}, highlight},
+        {{190, 62}, highlight},
+        {{96, 0}, highlight},
+        {{0, 32}, highlight},
+        {{2, 2}, highlightedText},
+        {{189, 61}, highlightedText},
+        {{96, 2}, highlightedText},
+        // and the picture within.
+        {{3, 3}, green},
+        {{96, 32}, green},
+        {{188, 60}, green},
+    };
+    for (const auto& [point, colour] : expected) {
+        const QColor shown = shownAt(focused, point);
+        EXPECT_TRUE(js::near(shown, colour))
+            << point.x() << "," << point.y() << ": " << shown.name().toStdString();
+    }
+    // The gap between the cells and the other logo stay as they were.
+    const QRect untouched(194, 0, 206, 200);
+    EXPECT_EQ(focused.copy(untouched), unfocused.copy(untouched));
+
+    logos.first->clearFocus();
+    EXPECT_EQ(logos.window.grab().toImage(), unfocused);
+}
+
+// What a tooltip's text reads as on screen: Qt shows one that looks like
+// markup as rich text.
+QString shownAs(const QString& toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+TEST(LogoNameTest, TooltipsAndAssistiveToolsNameTheStationAndCanPressIt)
+{
+    struct Case
+    {
+        std::string name; // the catalogue's bytes
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Aurora FM", QStringLiteral("Aurora FM")},
+        {"H\xc3\xa9lio  Caf\xc3\xa9", QStringLiteral("H\u00e9lio  Caf\u00e9")},
+        {"Caf\xe9 & Bar", QStringLiteral("Caf\u00e9 & Bar")}, // Windows-1252
+        // Read as plain text, as the status label reads it, in two spaces too.
+        {"<b>Rock</b>  <i>Radio</i>", QStringLiteral("<b>Rock</b>  <i>Radio</i>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        paintBackground(window);
+        LogoWidget* logo =
+            addLogo(window, js::solid(192, 64, green), {c.name, "d", "http://radio.example/"});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QHelpEvent hover(QEvent::ToolTip, QPoint(20, 20), logo->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::sendEvent(logo, &hover);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(shownAs(QToolTip::text()), c.shown);
+        QToolTip::hideText();
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(logo);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.shown);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        std::vector<std::string> clicked;
+        QObject::connect(logo, &LogoWidget::clicked,
+                         [&clicked](const Station& station) { clicked.push_back(station.name); });
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(clicked, std::vector<std::string>{c.name});
     }
 }
 
