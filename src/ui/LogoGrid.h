@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quelmor {
@@ -17,6 +18,12 @@ class LogoWidget;
 // every widget placed on it, so the scroll area around it offers bars exactly
 // when one lies outside the visible part; widgets never move after layout, so
 // it only grows.
+//
+// The keyboard moves from logo to logo in grid order: Tab and Shift+Tab go
+// on to the next and previous logo, round from the last to the first; the
+// arrows go to the nearest logo left or right in the row, or up or down in
+// the column, and stay where there is none. The grid itself holds the focus
+// while no logo has it: at the start, and after a click anywhere on it.
 class LogoGrid : public QWidget
 {
     Q_OBJECT
@@ -44,13 +51,29 @@ public:
 signals:
     void clientSizeNeeded(QSize size);
     void stationClicked(const quelmor::Station& station);
+    // The keyboard moved the focus to this logo, or kept it there at an edge.
+    void logoFocused(quelmor::LogoWidget* logo);
 
 protected:
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    struct PlacedLogo
+    {
+        std::int64_t cell; // the station's index
+        LogoWidget* logo;
+    };
+
     void takeIn(const QRect& geometry);
+    std::optional<std::size_t> focusedLogo() const;
+    std::optional<std::size_t> neighbour(std::size_t from, int key) const;
+    void focusLogo(std::size_t index, Qt::FocusReason reason);
+
+    std::int64_t columns_ = 1;
+    std::vector<PlacedLogo> placed_; // in cell order
 };
 
 } // namespace quelmor

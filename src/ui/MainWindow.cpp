@@ -7,6 +7,7 @@
 #include "core/Termination.h"
 #include "player/PlayerLaunch.h"
 #include "ui/LogoGrid.h"
+#include "ui/LogoWidget.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StatusLabel.h"
 
@@ -50,6 +51,9 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     // window, and the window must be able to take any client size. Whenever a
     // logo lies outside the client area, the scroll bars to reach it appear.
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    // The grid holds the keyboard focus when no logo has it, and takes the
+    // arrows the scroll area would scroll with.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setWidget(grid_);
 
@@ -66,6 +70,11 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     connect(grid_, &LogoGrid::clientSizeNeeded, this, &MainWindow::resizeClient);
     connect(grid_, &LogoGrid::stationClicked, this,
             [](const Station& station) { launchPlayer(station.streamUrl); });
+    // Only as far as it takes to show the logo and the gap around it, so that
+    // the arrows scroll the grid a row or a column at a time.
+    connect(grid_, &LogoGrid::logoFocused, this, [this](LogoWidget* logo) {
+        scrollArea_->ensureWidgetVisible(logo, LogoGrid::kMargin, LogoGrid::kMargin);
+    });
 }
 
 MainWindow::~MainWindow() = default;
