@@ -17,6 +17,7 @@ packages=(
   appstream               # appstreamcli, the check of the AppStream metadata
   desktop-file-utils      # desktop-file-validate, the check of the menu entry
   python3                 # the web server of the demo and of the package test (demo/serve.py)
+  xvfb x11-utils          # an X server for the package test, and xwininfo to see its window
 )
 packages+=("$@")
 

@@ -16,12 +16,13 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= home=
+scratch= server= launcher= home= xserver= display=
 cleanup() {
     # Whatever had to be said is said; bash's notes on the jobs it kills are not.
     exec 2>/dev/null
     [ -z "$launcher" ] || kill -9 "$launcher" 2>/dev/null || true
     [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     wait 2>/dev/null || true
     if [ -n "$scratch" ]; then
         chmod -R u+w "$scratch" 2>/dev/null || true
@@ -96,7 +97,12 @@ check_contents() {
 # it replaces, so that the subshell's process is the command's.
 as_user() {
     local environment=(HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$scratch/runtime"
-        QT_QPA_PLATFORM=offscreen LANG=C.UTF-8)
+        LANG=C.UTF-8)
+    if [ -n "$display" ]; then
+        environment+=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
+    else
+        environment+=(QT_QPA_PLATFORM=offscreen)
+    fi
     if [ "$(id -u)" -eq 0 ]; then
         exec setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
             env -i "${environment[@]}" "$@"
@@ -110,6 +116,34 @@ give_to_user() {
     if [ "$(id -u)" -eq 0 ]; then
         chown -R nobody:"$(id -gn nobody)" "$@"
     fi
+}
+
+# An X server of the test's own, which any local client may use, so that the
+# window can be seen from outside; it picks a free display number itself.
+start_x_server() {
+    Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
+        2>"$scratch/xvfb.log" &
+    xserver=$!
+    for _ in $(seq 100); do
+        [ -s "$scratch/display" ] && break
+        kill -0 "$xserver" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$scratch/display" ] || fail "Xvfb did not start within 10 seconds"
+    display=:$(cat "$scratch/display")
+}
+
+# The ids of the launcher's top-level windows that are on screen.
+shown_windows() {
+    local id
+    for id in $(xwininfo -display "$display" -root -children | awk '/"quelmor"\)/ { print $1 }'); do
+        xwininfo -display "$display" -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
+    done
+}
+
+# The title of a window.
+window_title() {
+    xwininfo -display "$display" -id "$1" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
 }
 
 launch() {
@@ -162,6 +196,7 @@ launch() {
         grep -qxF "  $line" <<<"$help" || fail "quelmor --help does not say \"$line\":"$'\n'"$help"
     done
 
+    start_x_server
     (cd "$work" && as_user "$bin/quelmor") >"$scratch/launcher.out" 2>&1 &
     launcher=$!
 
@@ -196,13 +231,25 @@ the launcher wrote:
 $(cat "$scratch/launcher.out")"
     fi
 
-    # The grid cannot be seen from outside on the offscreen platform. What can
-    # be is that the program, with everything received, lays it out and keeps
-    # waiting for a click rather than ending; a fault in finding or writing its
-    # files would have left the catalogue unreceived above.
-    sleep 1
-    kill -0 "$launcher" 2>/dev/null ||
-        fail "the launcher ended after receiving the catalogue; it wrote:"$'\n'"$(cat "$scratch/launcher.out")"
+    # The window takes the catalogue's caption once its grid is laid out; a
+    # failure would show a message box of its own beside it.
+    local shown=() title=
+    start=$SECONDS
+    while [ $((SECONDS - start)) -lt 10 ]; do
+        kill -0 "$launcher" 2>/dev/null ||
+            fail "the launcher ended after receiving the catalogue; it wrote:"$'\n'"$(cat "$scratch/launcher.out")"
+        mapfile -t shown < <(shown_windows)
+        title=
+        [ ${#shown[@]} -eq 0 ] || title=$(window_title "${shown[0]}")
+        [ "$title" != "Package test" ] || break
+        sleep 0.1
+    done
+    [ "$title" = "Package test" ] ||
+        fail "no window shows the grid under the caption \"Package test\" (shown: ${#shown[@]}, first titled \"$title\"); the launcher wrote:"$'\n'"$(cat "$scratch/launcher.out")"
+    sleep 0.5
+    mapfile -t shown < <(shown_windows)
+    [ ${#shown[@]} -eq 1 ] ||
+        fail "the launcher shows ${#shown[@]} windows, not only its grid: $(for id in "${shown[@]}"; do window_title "$id"; done)"
     [ ! -e "$bin/images" ] || fail "the launcher made $bin/images beside its program file"
     [ -z "$(ls -A "$work")" ] || fail "the launcher wrote into its working folder: $(ls -A "$work")"
     if grep -v '" 200 -$' "$scratch/server.log"; then
