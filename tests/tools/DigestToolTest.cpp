@@ -305,10 +305,7 @@ TEST_F(DigestToolTest, CheckSkipsOverlongLinesWithoutHoldingThem)
     const auto result = runTool({.program = QUELMOR_DIGEST_TOOL,
                                  .arguments = {"-c", "long.md5"},
                                  .workingDirectory = dir.path(),
-                                 .inChild = [] {
-                                     const rlimit memory{128ul << 20, 128ul << 20};
-                                     ::setrlimit(RLIMIT_AS, &memory);
-                                 }});
+                                 .inChild = addressSpaceOf(128ul << 20)});
 
     EXPECT_FALSE(result.crashed);
     EXPECT_EQ(result.out, "abc: OK\n");

@@ -342,10 +342,7 @@ TEST_F(PublishToolTest, LogoFilesAreNamedByThePathTried)
 // so that a file read without end fails at once instead of taking the machine.
 TEST_F(PublishToolTest, SpecialFilesAndFilesPastTheirLimitAreRefused)
 {
-    const auto limited = [] {
-        const rlimit memory{1024ul * 1024 * 1024, 1024ul * 1024 * 1024};
-        ::setrlimit(RLIMIT_AS, &memory);
-    };
+    const auto limited = addressSpaceOf(1024ul * 1024 * 1024);
     ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", dir.path("zero"));
     std::filesystem::resize_file(dir.write("huge.jpg", ""), LogoCache::kMaxLogoSize + 1);

@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +77,32 @@ inline void becomeNobody()
 {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
         ::_exit(127);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELMOR_TOOLS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMOR_TOOLS_SANITIZED 1
+#endif
+#endif
+
+// Bounds the program's memory by its address space, so that a file read
+// without end fails at once instead of taking the machine. A sanitized
+// program reserves terabytes of shadow memory as it starts, which no bound
+// admits: there the program runs unbounded, and the release build's run of
+// the same test checks the bound.
+inline std::function<void()> addressSpaceOf(rlim_t bytes)
+{
+#ifdef QUELMOR_TOOLS_SANITIZED
+    (void)bytes;
+    return {};
+#else
+    return [bytes] {
+        const rlimit memory{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &memory);
+    };
+#endif
 }
 
 // Root writes and reads everywhere: then a tool is run as user nobody, from a
