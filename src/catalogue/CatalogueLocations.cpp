@@ -13,10 +13,8 @@
 namespace quelmor {
 namespace {
 
-constexpr std::string_view kSettingsName = "distribute.url";
-constexpr std::string_view kControlName = "quelmor.ctl";
-constexpr std::string_view kLogoFolderName = "images";
-constexpr std::string_view kOwnFolderName = "quelmor";
+// The launcher's own folder below the user's config and cache folders.
+const std::string kOwnFolderName = "quelmor";
 
 std::string variable(const char* name)
 {
@@ -70,21 +68,20 @@ bool userMayWriteIn(const std::string& folder)
 CatalogueLocations locateCatalogue(const Surroundings& surroundings, const WriteCheck& mayWriteIn)
 {
     CatalogueLocations locations;
-    if (!fileExists("./" + std::string(kSettingsName))) {
+    if (!fileExists(locations.settingsFile)) {
         if (const auto config = baseFolder(surroundings.configHome, surroundings.home, ".config")) {
-            const std::string folder = *config + "/" + std::string(kOwnFolderName) + "/";
-            if (fileExists(folder + std::string(kSettingsName))) {
-                locations.settingsFile = folder + std::string(kSettingsName);
-                locations.controlFile = folder + std::string(kControlName);
+            const std::string folder = *config + "/" + kOwnFolderName + "/";
+            if (fileExists(folder + kSettingsFileName)) {
+                locations.settingsFile = folder + kSettingsFileName;
+                locations.controlFile = folder + kControlFileName;
             }
         }
     }
 
     // A program file that cannot be found leaves the cache to the home folder.
     const std::string& program = surroundings.programFolder;
-    const std::string besideProgram = program.empty()
-                                          ? std::string(kLogoFolderName)
-                                          : program + "/" + std::string(kLogoFolderName);
+    const std::string besideProgram =
+        program.empty() ? kLogoFolderName : program + "/" + kLogoFolderName;
     // Where the launcher writes: into images/ when it is there, else into the
     // program's folder, where it makes images/.
     const std::string& written = exists(besideProgram) ? besideProgram : program;
@@ -92,8 +89,7 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
     if ((!program.empty() && mayWriteIn(written)) || !cache)
         locations.logoFolder = besideProgram;
     else
-        locations.logoFolder =
-            *cache + "/" + std::string(kOwnFolderName) + "/" + std::string(kLogoFolderName);
+        locations.logoFolder = *cache + "/" + kOwnFolderName + "/" + kLogoFolderName;
     return locations;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueFileNames.h"
+
 #include <functional>
 #include <string>
 
@@ -9,8 +11,8 @@ namespace quelmor {
 // it, and the logo cache.
 struct CatalogueLocations
 {
-    std::string settingsFile = "./distribute.url";
-    std::string controlFile = "quelmor.ctl";
+    std::string settingsFile = "./" + kSettingsFileName;
+    std::string controlFile = kControlFileName;
     std::string logoFolder;
 
     // The settings and control files in the working folder, the logo cache
@@ -18,7 +20,7 @@ struct CatalogueLocations
     static CatalogueLocations forProgramIn(const std::string& programFolder)
     {
         CatalogueLocations locations;
-        locations.logoFolder = programFolder + "/images";
+        locations.logoFolder = programFolder + "/" + kLogoFolderName;
         return locations;
     }
 };

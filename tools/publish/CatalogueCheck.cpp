@@ -1,5 +1,6 @@
 #include "tools/publish/CatalogueCheck.h"
 
+#include "catalogue/CatalogueFileNames.h"
 #include "catalogue/ControlFile.h"
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
@@ -12,9 +13,6 @@
 
 namespace quelmor {
 namespace {
-
-const std::string kControlFile = "quelmor.ctl";
-const std::string kDigestFile = "quelmor.dig";
 
 // Launchers take the first 32 characters of the digest file as the digest text.
 constexpr std::size_t kDigestTextLength = 32;
@@ -160,28 +158,29 @@ CheckReport checkCatalogue(CatalogueSource& source)
 
     std::optional<std::string> expected;
     try {
-        std::string start = source.fetchStart(kDigestFile, kDigestTextLength);
+        std::string start = source.fetchStart(kDigestFileName, kDigestTextLength);
         if (start.size() == kDigestTextLength)
             expected = std::move(start);
         else
-            problem(kDigestFile, "holds " + plural(start.size(), "byte", "bytes") +
-                                     ", while launchers take its first " +
-                                     std::to_string(kDigestTextLength) +
-                                     " characters as the control file's digest text");
+            problem(kDigestFileName, "holds " + plural(start.size(), "byte", "bytes") +
+                                         ", while launchers take its first " +
+                                         std::to_string(kDigestTextLength) +
+                                         " characters as the control file's digest text");
     } catch (const UnreadableFile& error) {
-        problem(kDigestFile, error.message());
+        problem(kDigestFileName, error.message());
     }
 
     std::string control;
     try {
-        control = source.fetch(kControlFile, kControlFileLimit);
+        control = source.fetch(kControlFileName, kControlFileLimit);
     } catch (const UnreadableFile& error) {
-        problem(kControlFile, error.message());
+        problem(kControlFileName, error.message());
         return report;
     }
     if (const std::string actual = digestTextOf(control); expected && *expected != actual)
-        problem(kDigestFile, "its digest text '" + *expected + "' is not the control file's ('" +
-                                 actual + "'), so launchers will not take the control file");
+        problem(kDigestFileName, "its digest text '" + *expected +
+                                     "' is not the control file's ('" + actual +
+                                     "'), so launchers will not take the control file");
 
     const auto stations = readControlFile(control);
     report.stations = stations.size();
@@ -192,11 +191,11 @@ CheckReport checkCatalogue(CatalogueSource& source)
         ++report.logos;
         const std::string whose = "the logo of '" + station.name + "'";
         if (!isDigestText(station.logoDigest)) {
-            problem(kControlFile, whose + " is named '" + station.logoDigest +
-                                      "', which is no digest text, so launchers never show it");
+            problem(kControlFileName, whose + " is named '" + station.logoDigest +
+                                          "', which is no digest text, so launchers never show it");
             continue;
         }
-        const std::string name = "images/" + station.logoDigest + ".jpg";
+        const std::string name = kLogoFolderName + "/" + station.logoDigest + ".jpg";
         try {
             const std::string actual = digestTextOf(source.fetch(name, kLogoLimit));
             if (actual != station.logoDigest)

@@ -1,5 +1,6 @@
 #include "tools/publish/DistributeUrlText.h"
 
+#include "catalogue/CatalogueFileNames.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/Utf8.h"
 
@@ -8,10 +9,6 @@ namespace {
 
 // The launcher keeps at most this many bytes of a text setting.
 constexpr std::size_t kMaxTextSetting = 255;
-
-const std::string kControlFile = "quelmor.ctl";
-const std::string kDigestFile = "quelmor.dig";
-const std::string kLogoFolder = "images/";
 
 void checkLine(const std::string& what, const std::string& text)
 {
@@ -26,7 +23,7 @@ void checkLine(const std::string& what, const std::string& text)
 
 void checkDistributeSettings(const DistributeSettings& settings)
 {
-    checkLine("the control-file URL made from --base-url", settings.baseUrl + kControlFile);
+    checkLine("the control-file URL made from --base-url", settings.baseUrl + kControlFileName);
     checkLine("the caption", settings.caption);
     if (!isValidUtf8(settings.caption))
         throw UsageError("the caption is not valid UTF-8");
@@ -38,8 +35,8 @@ std::string distributeUrlText(const DistributeSettings& settings)
 {
     std::string text;
     for (const std::string& line :
-         {settings.baseUrl + kControlFile, settings.baseUrl + kDigestFile,
-          settings.baseUrl + kLogoFolder, std::to_string(settings.columns),
+         {settings.baseUrl + kControlFileName, settings.baseUrl + kDigestFileName,
+          settings.baseUrl + kLogoFolderName + "/", std::to_string(settings.columns),
           std::to_string(settings.rows), settings.caption}) {
         text += line;
         text += "\r\n";

@@ -1,5 +1,6 @@
 #include "tools/publish/OutputFolder.h"
 
+#include "catalogue/CatalogueFileNames.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/PendingFile.h"
 #include "tools/publish/PublishErrors.h"
@@ -13,11 +14,6 @@
 
 namespace quelmor {
 namespace {
-
-const std::string kLogoFolder = "images";
-const std::string kControlFile = "quelmor.ctl";
-const std::string kDigestFile = "quelmor.dig";
-const std::string kDistributeUrl = "distribute.url";
 
 constexpr mode_t kPermissionBits = 0777;
 
@@ -59,7 +55,7 @@ std::optional<mode_t> modeOf(const std::string& path)
 std::optional<mode_t> neighbourMode(const std::string& folder, bool logosFirst)
 {
     const auto textMode = [&]() -> std::optional<mode_t> {
-        for (const std::string& name : {kControlFile, kDigestFile, kDistributeUrl})
+        for (const std::string& name : {kControlFileName, kDigestFileName, kSettingsFileName})
             if (const auto mode = modeOf(folder + "/" + name); mode)
                 return mode;
         return std::nullopt;
@@ -67,7 +63,7 @@ std::optional<mode_t> neighbourMode(const std::string& folder, bool logosFirst)
     const auto logoMode = [&]() -> std::optional<mode_t> {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(folder + "/" + kLogoFolder, error)) {
+             std::filesystem::directory_iterator(folder + "/" + kLogoFolderName, error)) {
             const std::string name = entry.path().filename().string();
             if (name.ends_with(".jpg") && !name.starts_with('.'))
                 if (const auto mode = modeOf(entry.path().string()); mode)
@@ -136,7 +132,7 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
 {
     OutputPlan result;
     result.folder = folder;
-    result.logoFolder = folder + "/" + kLogoFolder;
+    result.logoFolder = folder + "/" + kLogoFolderName;
     result.makesFolder = !checkFolder(folder);
     result.makesLogoFolder = result.makesFolder || !checkFolder(result.logoFolder);
     struct stat st
@@ -150,10 +146,10 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
 
     const auto textMode = neighbourMode(folder, false);
     result.controlFileChanges =
-        plan(result.texts, catalogue, folder, kControlFile, catalogue.controlFile, textMode);
-    plan(result.texts, catalogue, folder, kDigestFile, catalogue.digestFile, textMode);
+        plan(result.texts, catalogue, folder, kControlFileName, catalogue.controlFile, textMode);
+    plan(result.texts, catalogue, folder, kDigestFileName, catalogue.digestFile, textMode);
     if (catalogue.distributeUrl)
-        result.distributeUrlChanges = plan(result.texts, catalogue, folder, kDistributeUrl,
+        result.distributeUrlChanges = plan(result.texts, catalogue, folder, kSettingsFileName,
                                            *catalogue.distributeUrl, textMode);
     return result;
 }
