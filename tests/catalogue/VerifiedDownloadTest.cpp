@@ -13,15 +13,6 @@ using Placement = VerifiedDownload::Placement;
 
 namespace {
 
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Hands the pieces over as a transfer does; true when every piece was taken.
 bool receive(VerifiedDownload& download, const std::vector<std::string>& pieces)
 {

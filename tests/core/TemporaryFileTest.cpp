@@ -16,15 +16,6 @@ std::string contentsOf(const std::string& path)
     return readWholeFile(path).bytes;
 }
 
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 TEST(TemporaryFile, IsAHiddenNewFileBesideItsFinalPath)

@@ -118,18 +118,26 @@ give_to_user() {
     fi
 }
 
+# Waits up to 10 seconds for a server started in the background to write what
+# it picked (its port, its display number) into a file.
+#   await_start NAME PID FILE LOG
+await_start() {
+    local name=$1 pid=$2 file=$3 log=$4
+    for _ in $(seq 100); do
+        [ -s "$file" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
+        sleep 0.1
+    done
+    fail "$name did not start within 10 seconds"
+}
+
 # An X server of the test's own, which any local client may use, so that the
 # window can be seen from outside; it picks a free display number itself.
 start_x_server() {
     Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
         2>"$scratch/xvfb.log" &
     xserver=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/display" ] && break
-        kill -0 "$xserver" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-        sleep 0.1
-    done
-    [ -s "$scratch/display" ] || fail "Xvfb did not start within 10 seconds"
+    await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
     display=:$(cat "$scratch/display")
 }
 
@@ -162,12 +170,7 @@ launch() {
     # The web server picks a free port and writes it into a file.
     python3 "$source/demo/serve.py" "$site" "$scratch/port" 2>"$scratch/server.log" &
     server=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/port" ] && break
-        kill -0 "$server" 2>/dev/null || fail "the web server did not start: $(cat "$scratch/server.log")"
-        sleep 0.1
-    done
-    [ -s "$scratch/port" ] || fail "the web server did not start within 10 seconds"
+    await_start "the web server" "$server" "$scratch/port" "$scratch/server.log"
     local base="http://127.0.0.1:$(cat "$scratch/port")/"
 
     # The demo's stations, with their logos named in full.

@@ -1,6 +1,9 @@
 #include "support/CatalogueServer.h"
 
 #include <QTcpSocket>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 CatalogueServer::CatalogueServer()
 {
@@ -11,6 +14,18 @@ CatalogueServer::CatalogueServer()
 std::string CatalogueServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+}
+
+void CatalogueServer::putFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        put("/" + fs::relative(entry.path(), folder).generic_string(),
+            std::string(std::istreambuf_iterator<char>(file), {}));
+    }
 }
 
 void CatalogueServer::accept()

@@ -43,6 +43,8 @@ public:
     {
         put(path, Answer{200, "OK", std::move(body), {}, false});
     }
+    // Serves every file under the folder, under the same names from the root.
+    void putFolder(const std::string& folder);
 
     // Relocates the path, and the path followed by "/" and a number, to the
     // path followed by "/" and the next number: a chain that never ends. Each

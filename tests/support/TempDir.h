@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A temporary folder for one test, removed with everything in it afterwards.
 class TempDir
@@ -25,3 +28,13 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The names in a folder, hidden ones included, sorted.
+inline std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}

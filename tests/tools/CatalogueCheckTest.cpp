@@ -23,15 +23,6 @@ protected:
         ASSERT_EQ(run({"stations.txt", "site"}).exitCode, 0);
     }
 
-    // Serves every file under the folder, under the same names from the root.
-    static void serve(CatalogueServer& server, const std::string& folder)
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            if (entry.is_regular_file())
-                server.put("/" + std::filesystem::relative(entry.path(), folder).string(),
-                           readFile(entry.path().string()));
-    }
-
     const std::string redLogo = "images/" + digestTextOf(red) + ".jpg";
     const std::string blueLogo = "images/" + digestTextOf(blue) + ".jpg";
 };
@@ -41,7 +32,7 @@ protected:
 TEST_F(CatalogueCheckTest, ACatalogueAsPublishedHasNoProblems)
 {
     CatalogueServer server;
-    serve(server, dir.path("site"));
+    server.putFolder(dir.path("site"));
 
     const auto folder = run({"--check", "site"});
     const auto served = run({"--check", server.url("/")});
@@ -132,7 +123,7 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
         std::filesystem::copy(dir.path("site"), folder, std::filesystem::copy_options::recursive);
         c.damage(folder);
         CatalogueServer server;
-        serve(server, folder);
+        server.putFolder(folder);
 
         const auto inFolder = run({"--check", "case"});
         const auto served = run({"--check", server.url("/")});

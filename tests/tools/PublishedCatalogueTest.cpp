@@ -32,10 +32,7 @@ protected:
         ASSERT_TRUE(tool.waitForFinished(60000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(site.path()))
-            if (entry.is_regular_file())
-                server.put("/" + std::filesystem::relative(entry.path(), site.path()).string(),
-                           readFile(entry.path().string()));
+        server.putFolder(site.path());
         // A user is handed distribute.url and puts it in the launcher's working folder.
         writeSettings(readFile(site.path("distribute.url")));
     }
