@@ -22,13 +22,6 @@ std::string variable(const char* name)
     return value ? value : "";
 }
 
-bool exists(const std::string& path)
-{
-    struct stat st
-    {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // An XDG base folder: the variable when it holds an absolute path, else its
 // default below the home folder; none when the home folder is not absolute
 // either, since a relative one would land wherever the program was started.
@@ -84,7 +77,9 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
         program.empty() ? kLogoFolderName : program + "/" + kLogoFolderName;
     // Where the launcher writes: into images/ when it is there, else into the
     // program's folder, where it makes images/.
-    const std::string& written = exists(besideProgram) ? besideProgram : program;
+    std::error_code unknown;
+    const std::string& written =
+        std::filesystem::exists(besideProgram, unknown) ? besideProgram : program;
     const auto cache = baseFolder(surroundings.cacheHome, surroundings.home, ".cache");
     if ((!program.empty() && mayWriteIn(written)) || !cache)
         locations.logoFolder = besideProgram;
