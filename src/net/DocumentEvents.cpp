@@ -1,26 +1,19 @@
 #include "net/DocumentEvents.h"
 
 #include "net/DocumentSink.h"
-#include "net/TransferWait.h"
 
 namespace quelmor {
 
-DocumentEvents::DocumentEvents(DocumentSink& sink, const TransferWait& wait)
-    : sink_(sink), wait_(wait)
-{}
-
 template <typename Call> bool DocumentEvents::call(Call&& sinkCall)
 {
-    if (wait_.isOwnerGone())
-        return false;
     try {
         sinkCall();
     } catch (...) {
-        // A sink's failure ends the transfer but never reaches the caller of get().
+        // A sink's failure ends the transfer but never reaches its owner.
         sinkFailed_ = true;
         return false;
     }
-    return !wait_.isOwnerGone();
+    return true;
 }
 
 bool DocumentEvents::deliver(std::string_view piece)

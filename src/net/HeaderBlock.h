@@ -23,7 +23,7 @@ std::optional<std::size_t> headerBlockLength(std::string_view bytes, std::size_t
 std::string rewriteHeaderBlock(std::string_view block);
 
 // Whether `bytes` can still be the start of a status line ("HTTP/", digit, ".",
-// digit, space), so that an answer that is none fails without waiting for a
+// digit, space), so that a response that is none fails without waiting for a
 // line end that may never come.
 bool mayBeginStatusLine(std::string_view bytes);
 

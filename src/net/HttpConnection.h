@@ -1,48 +1,66 @@
 #pragma once
 
+#include "net/UrlParts.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class QTcpSocket;
+
 namespace quelmor {
 
-struct UrlParts;
-class TransferWait;
+class HostLookup;
+class TcpConnector;
 
 // One connection to a server, plain or over TLS, that may outlive the
-// transfer that opened it when the server asks to keep it.
-class HttpConnection
+// transfer that opened it when the server asks to keep it. Destroying it
+// drops the connection at once.
+class HttpConnection : public QObject
 {
+    Q_OBJECT
 public:
+    explicit HttpConnection(const UrlParts& url, QObject* parent = nullptr);
+    ~HttpConnection() override;
+
     // Looks up the host, connects and, for https, completes the TLS handshake
     // with the system's certificates and full verification of the certificate
-    // and the host name. Raises HttpError when any step fails.
-    static std::unique_ptr<HttpConnection> open(const UrlParts& url, TransferWait& wait);
-
-    virtual ~HttpConnection() = default;
-    HttpConnection(const HttpConnection&) = delete;
-    HttpConnection& operator=(const HttpConnection&) = delete;
+    // and the host name. ready() or failed() follows, from the event loop.
+    void open();
 
     const std::string& origin() const { return origin_; }
 
-    // From now on the connection's news go to this transfer's wait.
-    virtual void attach(TransferWait& wait) = 0;
-
-    virtual bool isConnected() const = 0;
+    bool isOpen() const;
     // Bytes arrived that no request asked for yet: the connection cannot carry
-    // another request, since its answer could not be told from them.
-    virtual bool hasUnaskedBytes() const = 0;
-    virtual void write(std::string_view bytes) = 0;
+    // another request, since its response could not be told from them.
+    bool hasUnaskedBytes() const;
+    void write(std::string_view bytes);
     // Appends whatever has arrived and not been read yet; false when nothing had.
-    virtual bool readInto(std::string& bytes) = 0;
-    // Returns once there may be news: bytes, the end of the connection, an error.
-    virtual void waitForNews() = 0;
+    bool readInto(std::string& bytes);
 
-protected:
-    explicit HttpConnection(std::string origin) : origin_(std::move(origin)) {}
+signals:
+    void ready();
+    void failed(const std::string& why);
+    // Once ready: bytes arrived, or the connection ended.
+    void readable();
+    void closed();
 
 private:
+    void connectTo(const QList<QHostAddress>& addresses);
+    void takeOver();
+    void fail(const std::string& why);
+    void end();
+
+    UrlParts url_;
     std::string origin_;
+    std::unique_ptr<HostLookup> lookup_;
+    std::unique_ptr<TcpConnector> connector_;
+    std::unique_ptr<QTcpSocket> socket_;
+    bool ready_ = false;
+    bool ended_ = false;
 };
 
 } // namespace quelmor

@@ -4,8 +4,8 @@
 
 namespace quelmor {
 
-// A transfer failed, or the server answered with an error status (the message
-// is then the answer's reason phrase).
+// Why a transfer cannot go on: raised where the reading of a response finds
+// it, and kept as the transfer's failure.
 class HttpError : public Error
 {
 public:

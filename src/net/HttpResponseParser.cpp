@@ -1,13 +1,13 @@
 #include "net/HttpResponseParser.h"
 
-#include "net/HttpAnswerRules.h"
+#include "net/HttpResponseRules.h"
 
 #include <boost/system/error_code.hpp>
 #include <limits>
 
 namespace quelmor {
 
-HttpResponseParser::HttpResponseParser(AnswerHeader& header, BodySink sink)
+HttpResponseParser::HttpResponseParser(ResponseHeader& header, BodySink sink)
     : header_(header), sink_(std::move(sink))
 {
     // The block comes whole, found within kHeaderLimit by the reader and then
@@ -29,7 +29,7 @@ void HttpResponseParser::on_field_impl(boost::beast::http::field name, string_vi
 {
     using boost::beast::http::field;
     // Fields in a chunked body's trailer come after the document was delivered:
-    // too late to make the answer a relocation or to keep its connection.
+    // too late to make the response a relocation or to keep its connection.
     if (is_header_done())
         return;
     if (name == field::location)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/AnswerHeader.h"
+#include "net/ResponseHeader.h"
 
 #include <boost/beast/http/basic_parser.hpp>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace quelmor {
 
-// Frames one answer: status line, header fields, and the body however it is
+// Frames one response: status line, header fields, and the body however it is
 // delimited (declared length, chunks, or the end of the connection). The body
 // goes to the sink without its chunk framing. The header and framing limits
 // guard against a server that never ends a header, a chunk line or a trailer;
@@ -25,7 +25,7 @@ public:
     // A trailer, the longest framing held until whole, is a header of its own: a header's room.
     static constexpr std::size_t kFramingLimit = kHeaderLimit;
 
-    HttpResponseParser(AnswerHeader& header, BodySink sink);
+    HttpResponseParser(ResponseHeader& header, BodySink sink);
 
     // Set when the sink asked to stop; put() then reports an error.
     bool stopped() const { return stopped_; }
@@ -49,7 +49,7 @@ private:
 
     std::size_t deliver(string_view body, error_code& ec);
 
-    AnswerHeader& header_;
+    ResponseHeader& header_;
     BodySink sink_;
     bool stopped_ = false;
 };

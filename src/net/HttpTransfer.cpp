@@ -1,105 +1,179 @@
 #include "net/HttpTransfer.h"
 
-#include "net/AnswerReader.h"
 #include "net/DocumentEvents.h"
-#include "net/HttpAnswerRules.h"
 #include "net/HttpClient.h"
 #include "net/HttpConnection.h"
 #include "net/HttpError.h"
 #include "net/HttpRequest.h"
-#include "net/UrlParts.h"
+#include "net/HttpResponseRules.h"
+#include "net/ResponseReader.h"
 #include "net/UrlResolve.h"
 
 namespace quelmor {
 
-HttpTransfer::HttpTransfer(DocumentSink& sink, std::unique_ptr<HttpConnection> kept)
-    : sink_(sink), kept_(std::move(kept))
-{}
-
-HttpTransfer::~HttpTransfer() = default;
-
-std::unique_ptr<HttpConnection> HttpTransfer::takeKept()
+HttpTransfer::HttpTransfer(HttpClient& client, std::string url, DocumentSink& sink)
+    : client_(&client), url_(std::move(url)), sink_(sink)
 {
-    return std::move(kept_);
+    QMetaObject::invokeMethod(this, &HttpTransfer::request, Qt::QueuedConnection);
 }
 
-void HttpTransfer::run(std::string url)
+HttpTransfer::~HttpTransfer()
 {
-    for (int relocations = 0;; ++relocations) {
-        if (!fetch(url)) {
-            // The sink raised: the transfer ends with this answer.
-            if (statusRaises(header_.status))
-                throw HttpError(header_.reason);
-            return;
-        }
-        if (header_.location) {
-            if (relocations == HttpClient::kMaxRelocations)
-                return;
-            url = resolveLocation(url, *header_.location);
-            continue;
-        }
-        if (statusRaises(header_.status))
-            throw HttpError(header_.reason);
-        return;
-    }
+    // An abandoned document that had begun still gets its end.
+    if (!finished_ && document_)
+        document_->end();
 }
 
-std::unique_ptr<HttpConnection> HttpTransfer::keptFor(const std::string& origin)
-{
-    auto kept = std::move(kept_);
-    if (kept && kept->origin() == origin && kept->isConnected() && !kept->hasUnaskedBytes())
-        return kept;
-    return nullptr;
-}
-
-bool HttpTransfer::fetch(const std::string& url)
+void HttpTransfer::request()
 {
     header_ = {};
-    // A transfer that starts after the request to terminate is abandoned at its start.
-    wait_.throwIfAbandoned();
-    const UrlParts parts = splitUrl(url);
-    if (defaultPort(parts.scheme) == 0)
-        throw HttpError(parts.scheme + " is not implemented");
-    if (parts.host.empty())
-        throw HttpError("can't resolve hostname to IP address");
-    if (!parts.port)
-        throw HttpError("invalid port: " + parts.portText);
-    const std::string request = requestBytes(parts);
+    parts_ = splitUrl(url_);
+    if (defaultPort(parts_.scheme) == 0)
+        return fail(parts_.scheme + " is not implemented");
+    if (parts_.host.empty())
+        return fail("can't resolve hostname to IP address");
+    if (!parts_.port)
+        return fail("invalid port: " + parts_.portText);
 
-    auto connection = keptFor(parts.origin());
-    // A kept connection the server closed before answering is opened afresh, once.
-    bool mayReconnect = connection != nullptr;
-    for (;;) {
-        if (!connection)
-            connection = HttpConnection::open(parts, wait_);
-        connection->attach(wait_);
-        connection->write(request);
-
-        DocumentEvents document(sink_, wait_);
-        AnswerReader reader(*connection, header_, document, wait_);
-        bool answered = false;
-        try {
-            answered = reader.read();
-        } catch (...) {
-            // A body that had begun gets its end, also when the transfer fails.
-            document.end();
-            throw;
-        }
-        if (!answered) {
-            if (!mayReconnect)
-                throw HttpError("connection closed without an answer");
-            mayReconnect = false;
-            connection.reset();
-            continue;
-        }
-        document.end();
-        if (document.sinkFailed())
-            return false;
-        if (header_.keepAlive && reader.endedCleanly() && !reader.hasSurplus() &&
-            connection->isConnected() && !connection->hasUnaskedBytes())
-            kept_ = std::move(connection);
-        return true;
+    // The connection kept by the last response of this transfer, or else of
+    // the client's last transfer, serves when it leads to the same server and
+    // is still good for a request.
+    auto kept = std::move(kept_);
+    if (!kept && client_)
+        kept = client_->takeKept();
+    if (kept && kept->origin() == parts_.origin() && kept->isOpen() && !kept->hasUnaskedBytes()) {
+        connection_ = std::move(kept);
+        mayReconnect_ = true;
+        send();
+        return;
     }
+    if (kept)
+        retired_.push_back(std::move(kept));
+    mayReconnect_ = false;
+    openConnection();
+}
+
+void HttpTransfer::openConnection()
+{
+    connection_ = std::make_unique<HttpConnection>(parts_);
+    connect(connection_.get(), &HttpConnection::ready, this, &HttpTransfer::send);
+    connect(connection_.get(), &HttpConnection::failed, this,
+            [this](const std::string& why) { fail(why); });
+    connection_->open();
+}
+
+void HttpTransfer::send()
+{
+    document_ = std::make_unique<DocumentEvents>(sink_);
+    reader_ = std::make_unique<ResponseReader>(
+        [this](std::string_view piece) { return document_->deliver(piece); });
+    connect(connection_.get(), &HttpConnection::readable, this, &HttpTransfer::readResponse);
+    connect(connection_.get(), &HttpConnection::closed, this, &HttpTransfer::connectionClosed);
+    connection_->write(requestBytes(parts_));
+}
+
+void HttpTransfer::readResponse()
+{
+    std::string bytes;
+    if (!connection_->readInto(bytes))
+        return;
+    bool over = false;
+    try {
+        over = reader_->feed(bytes);
+    } catch (const HttpError& error) {
+        document_->end();
+        return fail(error.message());
+    }
+    if (over)
+        responseOver();
+}
+
+void HttpTransfer::connectionClosed()
+{
+    // What arrived before the end is read first; it may end the response.
+    const HttpConnection* closing = connection_.get();
+    readResponse();
+    if (finished_ || connection_.get() != closing)
+        return;
+    bool responded = false;
+    try {
+        responded = reader_->finish();
+    } catch (const HttpError& error) {
+        document_->end();
+        return fail(error.message());
+    }
+    if (responded)
+        return responseOver();
+    if (!mayReconnect_)
+        return fail("connection closed without a response");
+    mayReconnect_ = false;
+    detach(connection_);
+    openConnection();
+}
+
+void HttpTransfer::responseOver()
+{
+    header_ = reader_->header();
+    document_->end();
+    const bool sinkFailed = document_->sinkFailed();
+    document_.reset();
+    if (!sinkFailed && header_.keepAlive && reader_->endedCleanly() && !reader_->hasSurplus() &&
+        connection_->isOpen() && !connection_->hasUnaskedBytes()) {
+        QObject::disconnect(connection_.get(), nullptr, this, nullptr);
+        kept_ = std::move(connection_);
+    } else {
+        // The rest of a response whose sink failed is dropped with its connection.
+        detach(connection_);
+    }
+    if (!sinkFailed && header_.location) {
+        if (relocations_ == HttpClient::kMaxRelocations)
+            return succeed();
+        ++relocations_;
+        url_ = resolveLocation(url_, *header_.location);
+        return request();
+    }
+    if (statusRaises(header_.status))
+        return fail(header_.reason);
+    succeed();
+}
+
+void HttpTransfer::fail(std::string why)
+{
+    failure_ = std::move(why);
+    finish();
+}
+
+void HttpTransfer::succeed()
+{
+    finish();
+}
+
+void HttpTransfer::finish()
+{
+    if (std::exchange(finished_, true))
+        return;
+    document_.reset();
+    detach(connection_);
+    if (kept_ && client_)
+        client_->keep(std::move(kept_));
+    detach(kept_);
+    // Its owner may destroy the transfer on finished(), which must not happen
+    // while a connection of its is signalling.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            retired_.clear();
+            emit finished();
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpTransfer::detach(std::unique_ptr<HttpConnection>& connection)
+{
+    if (!connection)
+        return;
+    QObject::disconnect(connection.get(), nullptr, this, nullptr);
+    retired_.push_back(std::move(connection));
 }
 
 } // namespace quelmor

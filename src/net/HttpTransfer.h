@@ -1,49 +1,83 @@
 #pragma once
 
-#include "net/AnswerHeader.h"
-#include "net/TransferWait.h"
+#include "net/ResponseHeader.h"
+#include "net/UrlParts.h"
 
+#include <QObject>
+#include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quelmor {
 
+class DocumentEvents;
 class DocumentSink;
+class HttpClient;
 class HttpConnection;
+class ResponseReader;
 
-// One get(): the request for the address and those for the relocations it
-// leads to. It lives on get()'s stack and owns everything the transfer touches,
-// so all of it is still alive when get() returns, even when something that ran
-// while it waited destroyed the client.
-class HttpTransfer
+// One GET, made by HttpClient::get(): the request for the address and those
+// for the relocations it leads to, its document going to the sink. It ends
+// with finished(), always from the event loop; its owner abandons it by
+// destroying it, which drops its connection at once and ends a document that
+// had begun.
+class HttpTransfer : public QObject
 {
+    Q_OBJECT
 public:
-    HttpTransfer(DocumentSink& sink, std::unique_ptr<HttpConnection> kept);
-    ~HttpTransfer();
+    ~HttpTransfer() override;
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Raises HttpError when the transfer fails or the final answer has a status
-    // that raises.
-    void run(std::string url);
+    bool isFinished() const { return finished_; }
+    // Why the transfer failed, once it has: what went wrong, or the reason
+    // phrase of a status that fails it (400 and above but for 401 and 407),
+    // which comes after the response's body reached the sink. None when it
+    // succeeded. A sink's own exception ends the transfer but is no failure.
+    const std::optional<std::string>& failure() const { return failure_; }
+    bool succeeded() const { return finished_ && !failure_; }
+    // The status of the last response; 0 when none came.
+    int status() const { return header_.status; }
 
-    // The client is being destroyed: end at once and never touch it again.
-    void ownerGone() { wait_.ownerGone(); }
-    bool isOwnerGone() const { return wait_.isOwnerGone(); }
-
-    int statusCode() const { return header_.status; }
-    // The connection the last answer asked to keep, if any.
-    std::unique_ptr<HttpConnection> takeKept();
+signals:
+    void finished();
 
 private:
-    // One request and its answer; returns false when the sink raised.
-    bool fetch(const std::string& url);
-    std::unique_ptr<HttpConnection> keptFor(const std::string& origin);
+    friend class HttpClient;
+    HttpTransfer(HttpClient& client, std::string url, DocumentSink& sink);
 
+    void request();
+    void openConnection();
+    void send();
+    void readResponse();
+    void connectionClosed();
+    void responseOver();
+    void fail(std::string why);
+    void succeed();
+    void finish();
+    void detach(std::unique_ptr<HttpConnection>& connection);
+
+    QPointer<HttpClient> client_;
+    std::string url_;
     DocumentSink& sink_;
-    TransferWait wait_;
+    UrlParts parts_;
+    int relocations_ = 0;
+    // A kept connection the server closed before answering is opened afresh, once.
+    bool mayReconnect_ = false;
+    std::unique_ptr<HttpConnection> connection_;
+    // The connection the last response asked to keep, until the next request
+    // or the transfer's end.
     std::unique_ptr<HttpConnection> kept_;
-    AnswerHeader header_;
+    // Connections done with while one of their signals may be running; they
+    // go when the transfer ends.
+    std::vector<std::unique_ptr<HttpConnection>> retired_;
+    std::unique_ptr<DocumentEvents> document_;
+    std::unique_ptr<ResponseReader> reader_;
+    ResponseHeader header_;
+    std::optional<std::string> failure_;
+    bool finished_ = false;
 };
 
 } // namespace quelmor

@@ -1,19 +1,18 @@
 #include "net/HttpFixture.h"
 
 #include <QTcpServer>
+#include <QTimer>
 #include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 using quelmor::HttpClient;
-using quelmor::Termination;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
 
-const std::string kAborted = "Connection aborted on request";
 const std::string kUnresolved = "can't resolve hostname to IP address";
 
 } // namespace
@@ -81,7 +80,7 @@ TEST_F(HttpFailureTest, RaisesForMalformedAnswersWithoutWaitingForMore)
         log.text.clear();
         const auto error = get(server.url());
         ASSERT_TRUE(error.has_value());
-        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_THAT(*error, StartsWith("malformed response"));
         EXPECT_EQ(log.text, c.log);
     }
 }
@@ -122,7 +121,7 @@ TEST_F(HttpFailureTest, StillRefusesAmbiguousAnswersAroundLenientLineEnds)
         log.text.clear();
         const auto error = get(server.url());
         ASSERT_TRUE(error.has_value());
-        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_THAT(*error, StartsWith("malformed response"));
         EXPECT_EQ(log.text, "");
     }
 }
@@ -152,7 +151,7 @@ TEST_F(HttpFailureTest, RefusesFramingThatNeverEnds)
         log.text.clear();
         const auto error = get(server.url());
         ASSERT_TRUE(error.has_value());
-        EXPECT_THAT(*error, StartsWith("malformed answer"));
+        EXPECT_THAT(*error, StartsWith("malformed response"));
         EXPECT_EQ(log.text, c.log);
         EXPECT_LT(server.bytesSent(), kFewMiB);
     }
@@ -208,77 +207,51 @@ TEST_F(HttpFailureTest, AbsorbsARaisingDataHandlerAndStillEndsTheDocument)
     EXPECT_EQ(log.text, "<abc>");
 }
 
-TEST_F(HttpFailureTest, AbandonsATransferStartedAfterTheRequestToTerminate)
+// The owner abandons a transfer by destroying it: before it has begun, while
+// a server holds the connection, and in the middle of a body. Nothing of it
+// goes on, and a document that had begun gets its end.
+TEST_F(HttpFailureTest, DestroyingATransferAbandonsItAtOnce)
 {
-    ScriptedServer server({closeAfter({"HTTP/1.0 200 OK\r\n\r\nbody"})});
-    Termination::instance().request();
-    EXPECT_EQ(get(server.url()), kAborted);
-    EXPECT_EQ(get(server.url()), kAborted);
-    EXPECT_EQ(server.connectionCount(), 0);
-    EXPECT_EQ(log.text, "");
+    {
+        ScriptedServer server({closeAfter({"HTTP/1.0 200 OK\r\n\r\nbody"})});
+        client.get(server.url(), log).reset();
+        QTest::qWait(100);
+        EXPECT_EQ(server.connectionCount(), 0);
+        EXPECT_EQ(log.text, "");
+    }
+    for (const std::string held : {"", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"}) {
+        SCOPED_TRACE(held);
+        ScriptedServer server({keepAfter({held})});
+        log = {};
+        auto transfer = client.get(server.url(), log);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.text == (held.empty() ? "" : "<abc"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
+        // The event loop is free meanwhile: the transfer waits for the
+        // server without holding it.
+        QTest::qWait(100);
+        EXPECT_FALSE(transfer->isFinished());
+        transfer.reset();
+        EXPECT_EQ(log.text, held.empty() ? "" : "<abc>");
+        QTest::qWait(50);
+        EXPECT_EQ(log.text, held.empty() ? "" : "<abc>");
+    }
 }
 
-// A server that accepts and never answers keeps Get waiting, with the event
-// loop running, until the request to terminate.
-TEST_F(HttpFailureTest, KeepsHandlingEventsWhileAServerHoldsTheConnection)
+// A transfer does not need its client to go on: only the connection it
+// would have kept for the client's next transfer is dropped.
+TEST_F(HttpFailureTest, ATransferOutlivesItsClient)
 {
-    ScriptedServer server({keepAfter({})});
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (++ticks == 10)
-            Termination::instance().request();
-    });
-    ticker.start(std::chrono::milliseconds(20));
-
-    EXPECT_EQ(get(server.url()), kAborted);
-    EXPECT_GE(ticks, 10);
-    EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(log.text, "");
-}
-
-TEST_F(HttpFailureTest, EndsABegunDocumentWhenAbandoned)
-{
-    ScriptedServer server({keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"})});
-    // Asks to terminate once Get waits for the rest of the body.
-    log.afterWrite = [] { QTimer::singleShot(0, [] { Termination::instance().request(); }); };
-    EXPECT_EQ(get(server.url()), kAborted);
-    EXPECT_EQ(log.text, "<abc>");
-}
-
-TEST_F(HttpFailureTest, RefusesASecondGetWhileOneRuns)
-{
-    ScriptedServer server({closeAfter({"HTTP/1.0 200 OK\r\n\r\nouter"})});
-    std::optional<std::string> nested;
-    DocumentLog inner;
-    log.afterBegin = [&] {
-        try {
-            client.get(server.url("/nested"), inner);
-        } catch (const quelmor::HttpError& error) {
-            nested = error.message();
-        }
+    ScriptedServer server({keepAfter({"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n"
+                                       "Content-Length: 6\r\n\r\nabc",
+                                       "def"})});
+    auto owner = std::make_unique<HttpClient>();
+    auto transfer = owner->get(server.url(), log);
+    log.afterWrite = [&] {
+        if (owner)
+            QTimer::singleShot(0, owner.get(), [&] { owner.reset(); });
     };
-
-    EXPECT_EQ(get(server.url("/outer")), std::nullopt);
-    EXPECT_THAT(nested.value_or(""), HasSubstr("busy"));
-    EXPECT_EQ(log.text, "<outer>");
-    EXPECT_EQ(inner.text, "");
-    EXPECT_EQ(server.requests().size(), 1u);
-}
-
-// The client's owner may go away while Get waits or from inside a handler:
-// Get then ends, and no handler runs again.
-TEST_F(HttpFailureTest, EndsAtOnceWhenTheClientIsDestroyed)
-{
-    ScriptedServer server(
-        {keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"}), keepAfter({})});
-    auto owned = std::make_unique<HttpClient>();
-    log.afterWrite = [&] { owned.reset(); };
-    EXPECT_EQ(getWith(*owned, server.url()), kAborted);
-    EXPECT_EQ(log.text, "<abc");
-
-    owned = std::make_unique<HttpClient>();
-    QTimer::singleShot(std::chrono::milliseconds(100), [&] { owned.reset(); });
-    EXPECT_EQ(getWith(*owned, server.url()), kAborted);
-    EXPECT_EQ(owned, nullptr);
+    ASSERT_TRUE(finishes(*transfer));
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(transfer->succeeded());
+    EXPECT_EQ(log.text, "<abcdef>");
 }

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "core/Error.h"
-#include "core/Termination.h"
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
-#include "net/HttpError.h"
+#include "net/HttpTransfer.h"
 #include "support/ScriptedServer.h"
 
-#include <QTimer>
+#include <QTest>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,46 +54,40 @@ private:
     int begins_ = 0;
 };
 
-// A client and a log of its documents, with the request to terminate cleared
-// around every test. A test that would wait forever is ended by a request to
-// terminate from the watchdog, which fails it.
+// A client and a log of its documents. A transfer that would wait for ever
+// fails its test.
 class HttpTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        quelmor::Termination::instance().reset();
-        // First a request to terminate; if even that leaves get() waiting, the
-        // binary stops rather than hang.
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            if (quelmor::terminateRequested()) {
-                std::fputs("an HTTP test hung even after the request to terminate\n", stderr);
-                std::abort();
-            }
-            ADD_FAILURE() << "the test hung";
-            quelmor::Termination::instance().request();
-        });
-        watchdog.start(std::chrono::seconds(20));
-    }
-    void TearDown() override { quelmor::Termination::instance().reset(); }
+    static constexpr std::chrono::seconds kPatience{20};
 
-    // Fetches the address into the log; the message of the HttpError raised, or
-    // none when get() returned (its status is then in `status`).
+    // Fetches the address into the log and waits for the transfer's end; its
+    // failure, or none when it succeeded (its status is then in `status`).
     std::optional<std::string> get(const std::string& url) { return getWith(client, url); }
 
     std::optional<std::string> getWith(quelmor::HttpClient& cli, const std::string& url)
     {
         status.reset();
-        try {
-            status = cli.get(url, log);
-        } catch (const quelmor::HttpError& error) {
-            return error.message();
-        }
-        return std::nullopt;
+        const std::unique_ptr<quelmor::HttpTransfer> transfer = cli.get(url, log);
+        if (!finishes(*transfer))
+            return "the transfer never ended";
+        if (transfer->succeeded())
+            status = transfer->status();
+        return transfer->failure();
+    }
+
+    // Runs the event loop until the transfer has ended; false, and a failed
+    // test, when it did not end in time.
+    static bool finishes(const quelmor::HttpTransfer& transfer)
+    {
+        const bool ended =
+            QTest::qWaitFor([&] { return transfer.isFinished(); }, int(kPatience.count() * 1000));
+        if (!ended)
+            ADD_FAILURE() << "the transfer hung";
+        return ended;
     }
 
     quelmor::HttpClient client;
     DocumentLog log;
     std::optional<int> status;
-    QTimer watchdog;
 };

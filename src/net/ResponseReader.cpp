@@ -1,12 +1,9 @@
-#include "net/AnswerReader.h"
+#include "net/ResponseReader.h"
 
-#include "net/DocumentEvents.h"
 #include "net/HeaderBlock.h"
-#include "net/HttpAnswerRules.h"
-#include "net/HttpConnection.h"
 #include "net/HttpError.h"
 #include "net/HttpResponseParser.h"
-#include "net/TransferWait.h"
+#include "net/HttpResponseRules.h"
 
 namespace quelmor {
 
@@ -16,7 +13,7 @@ namespace {
 
 HttpError malformed(const std::string& why)
 {
-    return HttpError("malformed answer: " + why);
+    return HttpError("malformed response: " + why);
 }
 
 HttpError malformed(http::error error)
@@ -26,42 +23,47 @@ HttpError malformed(http::error error)
 
 } // namespace
 
-AnswerReader::AnswerReader(HttpConnection& connection, AnswerHeader& header,
-                           DocumentEvents& document, TransferWait& wait)
-    : connection_(connection), header_(header), document_(document), wait_(wait),
-      parser_(std::make_unique<HttpResponseParser>(
-          header, [this](std::string_view piece) { return document_.deliver(piece); }))
+ResponseReader::ResponseReader(BodySink sink)
+    : parser_(std::make_unique<HttpResponseParser>(header_, std::move(sink)))
 {}
 
-AnswerReader::~AnswerReader() = default;
+ResponseReader::~ResponseReader() = default;
 
-bool AnswerReader::read()
+bool ResponseReader::stopped() const
 {
-    for (;;) {
-        if (connection_.readInto(pending_)) {
-            if (feed())
-                return true;
-            continue;
-        }
-        if (!connection_.isConnected())
-            break;
-        connection_.waitForNews();
-    }
+    return parser_->stopped();
+}
 
+bool ResponseReader::feed(std::string_view bytes)
+{
+    if (over_) {
+        pending_.append(bytes);
+        return true;
+    }
+    pending_.append(bytes);
+    over_ = parsePending();
+    return over_;
+}
+
+bool ResponseReader::finish()
+{
+    if (over_)
+        return true;
+    over_ = true;
     if (!headerTaken_) {
         if (pending_.empty())
             return false;
-        throw HttpError("connection closed before the answer was complete");
+        throw HttpError("connection closed before the response was complete");
     }
     boost::beast::error_code ec;
     parser_->put_eof(ec);
     if (ec)
-        throw HttpError("connection closed before the answer was complete");
+        throw HttpError("connection closed before the response was complete");
     return true;
 }
 
-// Parses what is pending; true once the answer is over.
-bool AnswerReader::feed()
+// Parses what is pending; true once the response is over.
+bool ResponseReader::parsePending()
 {
     if (!headerTaken_ && !takeHeader())
         return false;
@@ -69,8 +71,6 @@ bool AnswerReader::feed()
         boost::beast::error_code ec;
         const auto used = parser_->put(boost::asio::buffer(pending_.data(), pending_.size()), ec);
         pending_.erase(0, used);
-        // The sink may have destroyed the client or asked to terminate.
-        wait_.throwIfAbandoned();
         if (parser_->stopped())
             return true;
         if (ec == http::error::need_more) {
@@ -82,7 +82,7 @@ bool AnswerReader::feed()
         }
         if (ec)
             throw malformed(ec.message());
-        if (parser_->is_header_done() && headerEndsAnswer())
+        if (parser_->is_header_done() && headerEndsResponse())
             return true;
         if (parser_->is_done()) {
             endedCleanly_ = true;
@@ -94,7 +94,7 @@ bool AnswerReader::feed()
 
 // Hands the header block to the parser once it is whole, rewritten into the
 // form Beast takes; true once it is handed over.
-bool AnswerReader::takeHeader()
+bool ResponseReader::takeHeader()
 {
     const std::string_view head =
         std::string_view(pending_).substr(0, HttpResponseParser::kHeaderLimit);
@@ -111,11 +111,11 @@ bool AnswerReader::takeHeader()
     return true;
 }
 
-// Applied once the header is complete: an answer that has no body by the
+// Applied once the header is complete: a response that has no body by the
 // client's rule ends there, whatever follows on the connection. So does a
 // relocation: its body is only the server's page about the move, and leaving
 // it unread bounds what a hostile relocation can make the client take.
-bool AnswerReader::headerEndsAnswer()
+bool ResponseReader::headerEndsResponse()
 {
     if (headerChecked_)
         return false;
@@ -123,7 +123,7 @@ bool AnswerReader::headerEndsAnswer()
     parser_->eager(true);
     const auto length = parser_->content_length();
     if (!header_.location &&
-        answerHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
+        responseHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
         return false;
     endedCleanly_ = parser_->is_done();
     return true;

@@ -6,12 +6,12 @@
 
 namespace quelmor {
 
-// Whether an answer carries a document: it does unless it declares a length of
+// Whether a response carries a document: it does unless it declares a length of
 // 0, or declares none and its status is below 200 or one that by custom comes
 // without a page (204, 301, 302, 304, 401, 407).
-bool answerHasBody(int status, std::optional<std::uint64_t> declaredLength);
+bool responseHasBody(int status, std::optional<std::uint64_t> declaredLength);
 
-// Statuses after which get() raises, once the body is delivered: 400 and above,
+// Statuses that fail a transfer once the body is delivered: 400 and above,
 // except the two that ask for credentials.
 bool statusRaises(int status);
 

@@ -1,11 +1,11 @@
-#include "net/HttpAnswerRules.h"
+#include "net/HttpResponseRules.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace quelmor {
 
-bool answerHasBody(int status, std::optional<std::uint64_t> declaredLength)
+bool responseHasBody(int status, std::optional<std::uint64_t> declaredLength)
 {
     if (declaredLength)
         return *declaredLength > 0;

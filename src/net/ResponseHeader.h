@@ -5,13 +5,13 @@
 
 namespace quelmor {
 
-// What the client keeps of an answer's status line and header.
-struct AnswerHeader
+// What the client keeps of a response's status line and header.
+struct ResponseHeader
 {
     int status = 0;
     std::string reason;
     std::optional<std::string> location;
-    // The answer carried "connection: keep-alive".
+    // The response carried "connection: keep-alive".
     bool keepAlive = false;
 };
 
