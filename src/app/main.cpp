@@ -4,6 +4,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
+#include <QMessageBox>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -70,7 +71,9 @@ int main(int argc, char** argv)
         window.show();
         app.exec();
     } catch (...) {
-        quelmor::showException(std::current_exception());
+        QObject::connect(quelmor::showException(std::current_exception()), &QDialog::finished,
+                         &app, [] { QCoreApplication::quit(); });
+        app.exec();
     }
     return 0;
 }

@@ -6,8 +6,8 @@ namespace quelmor {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The program ends when it is asked to terminate and the running handler
-    // has returned, not merely because its window was closed.
+    // The window decides when the program ends: when it is closed, and after
+    // the failure message.
     setQuitOnLastWindowClosed(false);
 }
 

@@ -1,21 +1,24 @@
 #include "ui/MainWindow.h"
 
-#include "catalogue/CatalogueUpdater.h"
-#include "catalogue/DistributionSettings.h"
+#include "catalogue/CatalogueUpdate.h"
 #include "catalogue/LogoCache.h"
 #include "core/DisplayText.h"
-#include "core/Termination.h"
 #include "player/PlayerLaunch.h"
-#include "ui/LogoGrid.h"
-#include "ui/LogoWidget.h"
+#include "ui/LogoChecks.h"
+#include "ui/LogoDelegate.h"
+#include "ui/LogoImages.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgressStrip.h"
+#include "ui/StationModel.h"
+#include "ui/StationView.h"
 #include "ui/StatusLabel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <chrono>
 #include <utility>
@@ -26,14 +29,23 @@ namespace {
 const std::string kFailureMessage =
     "Unable to get control file from server. Please try again in a few minutes.";
 
-// Long enough for the shown window to paint before the start takes the thread.
+// Long enough for the shown window to paint before the start begins.
 constexpr std::chrono::milliseconds kStartDelay{2};
+
+// The status label's place: in the first cell, under the first logo.
+const QRect kLabelGeometry(8, 8, 185, 17);
+
+// Extents beyond what a widget can take are cut to Qt's largest widget size.
+int extent(std::int64_t cells, int pitch, int margin)
+{
+    return static_cast<int>(std::min<std::int64_t>(cells * pitch + margin, QWIDGETSIZE_MAX));
+}
 
 } // namespace
 
 MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
-    : QWidget(parent), locations_(std::move(locations)), scrollArea_(new QScrollArea(this)),
-      grid_(new LogoGrid), statusLabel_(new StatusLabel(grid_))
+    : QWidget(parent), locations_(std::move(locations)), view_(new StationView(this)),
+      statusLabel_(new StatusLabel(view_->viewport())), progress_(new ProgressStrip(this))
 {
     setWindowTitle(QStringLiteral("Quelmor 0.0.1"));
     move(266, 199);
@@ -47,112 +59,191 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
 
-    // No layout: a layout would impose the scroll area's minimum size on the
-    // window, and the window must be able to take any client size. Whenever a
-    // logo lies outside the client area, the scroll bars to reach it appear.
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    // The grid holds the keyboard focus when no logo has it, and takes the
-    // arrows the scroll area would scroll with.
-    scrollArea_->setFocusPolicy(Qt::NoFocus);
-    scrollArea_->setWidgetResizable(true);
-    scrollArea_->setWidget(grid_);
-
-    // The label lies in the first cell, under the first logo.
-    statusLabel_->move(8, 8);
-    // A fixed size also keeps each new status text from asking the window to
-    // lay itself out anew.
-    statusLabel_->setFixedSize(185, 17);
+    // The label lies in the grid's first cell and scrolls with it; the first
+    // logo covers it. A fixed size also keeps each new status text from
+    // asking the window to lay itself out anew.
+    statusLabel_->move(kLabelGeometry.topLeft());
+    statusLabel_->setFixedSize(kLabelGeometry.size());
     statusLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Station names are shown as they are, never read as markup.
     statusLabel_->setTextFormat(Qt::PlainText);
     statusLabel_->setText(QStringLiteral("Initializing"));
+    // A click there is a click on the first logo.
+    statusLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(grid_, &LogoGrid::clientSizeNeeded, this, &MainWindow::resizeClient);
-    connect(grid_, &LogoGrid::stationClicked, this,
-            [](const Station& station) { launchPlayer(station.streamUrl); });
-    // Only as far as it takes to show the logo and the gap around it, so that
-    // the arrows scroll the grid a row or a column at a time.
-    connect(grid_, &LogoGrid::logoFocused, this, [this](LogoWidget* logo) {
-        scrollArea_->ensureWidgetVisible(logo, LogoGrid::kMargin, LogoGrid::kMargin);
-    });
+    startTimer_.setSingleShot(true);
+    startTimer_.setInterval(kStartDelay);
+    connect(&startTimer_, &QTimer::timeout, this, &MainWindow::start);
+
+    connect(view_, &StationView::stationChosen, this,
+            [this](std::size_t station) { launchPlayer(model_->stations()[station].streamUrl); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stop();
+}
+
+const std::vector<Station>& MainWindow::stations() const
+{
+    static const std::vector<Station> none;
+    return model_ ? model_->stations() : none;
+}
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // One start per run, whatever the window goes through: shown again while
     // the update runs (restored from a minimised state, say), it must not
-    // start a second update inside the first.
-    if (std::exchange(startArmed_, true))
-        return;
-    QTimer::singleShot(kStartDelay, this, &MainWindow::start);
+    // start a second update.
+    if (phase_ == Phase::Starting && !startTimer_.isActive() && !stopped_)
+        startTimer_.start();
 }
 
 void MainWindow::start()
 {
     setPhase(Phase::Updating);
     try {
-        const DistributionSettings settings = readDistributionSettings(locations_.settingsFile);
-        stations_ = updateCatalogue(settings);
-        setPhase(Phase::LayingOut);
-        buildGrid(settings);
-        setPhase(Phase::Ready);
+        settings_ = readDistributionSettings(locations_.settingsFile);
     } catch (...) {
-        showException(std::current_exception());
-        // A grid that fails part-way stays as far as it got.
-        setPhase(phase_ == Phase::Updating ? Phase::StartFailed : Phase::Ready);
+        return startFailed(std::current_exception());
     }
-    if (terminateRequested())
-        QCoreApplication::quit();
+    update_ = std::make_unique<CatalogueUpdate>(settings_, locations_.controlFile,
+                                                LogoCache(locations_.logoFolder));
+    connect(update_.get(), &CatalogueUpdate::statusChanged, this, &MainWindow::showStatus);
+    connect(update_.get(), &CatalogueUpdate::progress, this, &MainWindow::showProgress);
+    connect(update_.get(), &CatalogueUpdate::finished, this, &MainWindow::updateFinished);
+    update_->start();
 }
 
-std::vector<Station> MainWindow::updateCatalogue(const DistributionSettings& settings)
+void MainWindow::startFailed(std::exception_ptr error)
 {
-    CatalogueUpdater updater(settings, locations_.controlFile, LogoCache(locations_.logoFolder));
-    connect(&updater, &CatalogueUpdater::statusChanged, this, &MainWindow::showStatus);
-    UpdateResult result = updater.run();
+    connect(showException(error, this), &QMessageBox::finished, this,
+            [this] { setPhase(Phase::StartFailed); });
+}
+
+void MainWindow::updateFinished(UpdateResult& result)
+{
+    progress_->setProgress(0, 0);
+    if (result.error)
+        return startFailed(result.error);
     if (!result.verified) {
+        // The step that failed is on screen while the message is.
         statusLabel_->flush();
-        showMessage(kFailureMessage);
-        Termination::instance().request();
+        connect(showMessage(kFailureMessage, this), &QMessageBox::finished, this, [this] {
+            showStatus("Update Complete");
+            statusLabel_->flush();
+            showCaption();
+            setPhase(Phase::Ready);
+            QCoreApplication::quit();
+        });
+        return;
     }
     showStatus("Update Complete");
     statusLabel_->flush();
-    return std::move(result.stations);
+    layOut(std::move(result.stations));
 }
 
-void MainWindow::buildGrid(const DistributionSettings& settings)
+void MainWindow::layOut(std::vector<Station> stations)
 {
-    // The caption comes with the grid, whole: the logos appear while the
-    // layout lets the window's events through, and the caption says when
-    // they are all there, also when a logo ends the layout early.
-    const QString caption = displayText(settings.windowCaption);
-    try {
-        grid_->build(stations_, LogoCache(locations_.logoFolder), settings.gridColumns,
-                     settings.gridRows);
-    } catch (...) {
-        setWindowTitle(caption);
-        throw;
+    setPhase(Phase::LayingOut);
+    const LogoCache cache(locations_.logoFolder);
+    model_ = new StationModel(std::move(stations), settings_.gridColumns, view_);
+    images_ = new LogoImages(cache, view_);
+    view_->setItemDelegate(new LogoDelegate(*model_, *images_, view_));
+    view_->setStationModel(model_);
+    connect(images_, &LogoImages::pictureDamaged, this,
+            [this](std::exception_ptr error) { showException(error, this); });
+
+    checks_ = std::make_unique<LogoChecks>(model_->stations(), cache);
+    connect(checks_.get(), &LogoChecks::passed, this, &MainWindow::logosPassed);
+    connect(checks_.get(), &LogoChecks::failed, this,
+            [this](std::size_t, std::exception_ptr error) { logoFailed(error); });
+    connect(checks_.get(), &LogoChecks::finished, this, [this] {
+        showCaption();
+        if (!checkFailed_)
+            setPhase(Phase::Ready);
+    });
+    checks_->start();
+}
+
+void MainWindow::logosPassed(const std::vector<std::size_t>& shown)
+{
+    // The caption comes with the first logo, in the same frame.
+    showCaption();
+    model_->showLogos(shown);
+    fitToGrid();
+    if (shown.front() == 0)
+        coverLabel();
+}
+
+void MainWindow::logoFailed(std::exception_ptr error)
+{
+    // The logos shown so far stay, and the grid stays as far as it got.
+    checkFailed_ = true;
+    showCaption();
+    connect(showException(error, this), &QMessageBox::finished, this,
+            [this] { setPhase(Phase::Ready); });
+}
+
+void MainWindow::showCaption()
+{
+    if (!std::exchange(captionShown_, true))
+        setWindowTitle(displayText(settings_.windowCaption));
+}
+
+// The client area the grid's columns and rows take, as far as the screen
+// allows; widened by the scroll bar when the grid scrolls down, so that the
+// columns show whole and no bar across covers the last row.
+void MainWindow::fitToGrid()
+{
+    // The column count divides the station index, and a negative one would
+    // lay out from a negative width.
+    const std::int64_t columns = std::max<std::int32_t>(settings_.gridColumns, 1);
+    const std::int64_t rows = std::max<std::int32_t>(settings_.gridRows, 1);
+    QSize client(extent(columns, StationView::kCellWidth, 2 * StationView::kMargin),
+                 extent(rows, StationView::kCellHeight, 2 * StationView::kMargin));
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen* shownOn = screen()) {
+        // Beyond the screen the grid scrolls: a larger window shows nothing
+        // more and only costs the memory of its pixels.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        room = shownOn->availableGeometry().size() - frame;
     }
-    setWindowTitle(caption);
+    client = client.boundedTo(room);
+    const std::int64_t gridHeight = std::int64_t(model_->rowCount()) * StationView::kCellHeight;
+    if (gridHeight > client.height()) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        client.setWidth(std::min(client.width() + bar, room.width()));
+    }
+    if (client == fitted_)
+        return;
+    fitted_ = client;
+    resize(client);
+}
+
+// The label shows only where the first logo's picture leaves it uncovered.
+void MainWindow::coverLabel()
+{
+    const QImage picture = images_->image(model_->stations().front().logoDigest);
+    const QRect covered(QPoint(StationView::kMargin, StationView::kMargin) - kLabelGeometry.topLeft(),
+                        picture.size().boundedTo(
+                            QSize(StationView::kLogoWidth, StationView::kLogoHeight)));
+    const QRegion uncovered = QRegion(statusLabel_->rect()) - QRegion(covered);
+    if (uncovered.isEmpty())
+        statusLabel_->hide();
+    else
+        statusLabel_->setMask(uncovered);
+}
+
+void MainWindow::showProgress(qint64 done, qint64 total)
+{
+    progress_->setProgress(done, total);
 }
 
 void MainWindow::showStatus(const std::string& text)
 {
     statusLabel_->showPaced(text);
-}
-
-void MainWindow::resizeClient(QSize size)
-{
-    // Beyond the screen the grid scrolls: a larger window shows nothing more
-    // and only costs the memory of its pixels.
-    if (const QScreen* shownOn = screen()) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        size = size.boundedTo(shownOn->availableGeometry().size() - frame);
-    }
-    resize(size);
 }
 
 void MainWindow::setPhase(Phase phase)
@@ -161,22 +252,29 @@ void MainWindow::setPhase(Phase phase)
     emit phaseChanged(phase);
 }
 
+void MainWindow::stop()
+{
+    stopped_ = true;
+    startTimer_.stop();
+    checks_.reset();
+    update_.reset();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    Termination::instance().request();
-    // During the start the window stays until the start has run out; the
-    // program ends when it returns.
-    if (phase_ == Phase::Updating || phase_ == Phase::LayingOut) {
-        event->ignore();
-        return;
-    }
+    // Whatever is under way stops here: no later transfer starts, and no
+    // logo file is read after this.
+    stop();
     event->accept();
     QCoreApplication::quit();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
-    scrollArea_->setGeometry(QRect(QPoint(0, 0), event->size()));
+    view_->setGeometry(QRect(QPoint(0, 0), event->size()));
+    progress_->setGeometry(0, event->size().height() - ProgressStrip::kHeight,
+                           event->size().width(), ProgressStrip::kHeight);
+    progress_->raise();
     QWidget::resizeEvent(event);
 }
 

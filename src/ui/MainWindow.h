@@ -1,24 +1,32 @@
 #pragma once
 
 #include "catalogue/CatalogueLocations.h"
+#include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
 
+#include <QSize>
+#include <QTimer>
 #include <QWidget>
-#include <string>
+#include <exception>
+#include <memory>
 #include <vector>
-
-class QScrollArea;
 
 namespace quelmor {
 
-struct DistributionSettings;
-class LogoGrid;
+class CatalogueUpdate;
+class LogoChecks;
+class LogoImages;
+class ProgressStrip;
+class StationModel;
+class StationView;
 class StatusLabel;
+struct UpdateResult;
 
 // The one window. Shown, it starts once: the catalogue update with its progress
-// on the status label, then the grid of station logos, whose clicks start the
-// player. Closing it during the start asks the program to end; the start then
-// runs out, abandoning its transfers, and the program ends.
+// on the status label, then the grid of station logos, each shown once its
+// file has passed its check, whose clicks start the player. Every step is
+// driven by the event loop; closing the window stops whatever is under way
+// and ends the program at once.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -27,8 +35,8 @@ public:
     {
         Starting,   // shown, the start not yet begun
         Updating,   // reading the settings and updating the catalogue
-        LayingOut,  // placing the logos
-        Ready,      // the grid is built (in part, when a logo could not be shown)
+        LayingOut,  // checking the logos, showing each that passed
+        Ready,      // every logo checked (in part, when a logo ended the checks)
         StartFailed // the update raised; the window stays as it was designed
     };
     Q_ENUM(Phase)
@@ -38,7 +46,7 @@ public:
 
     Phase phase() const { return phase_; }
     // The catalogue the grid was built from.
-    const std::vector<Station>& stations() const { return stations_; }
+    const std::vector<Station>& stations() const;
 
 signals:
     void phaseChanged(quelmor::MainWindow::Phase phase);
@@ -50,19 +58,37 @@ protected:
 
 private:
     void start();
-    std::vector<Station> updateCatalogue(const DistributionSettings& settings);
-    void buildGrid(const DistributionSettings& settings);
+    void updateFinished(UpdateResult& result);
+    void startFailed(std::exception_ptr error);
+    void layOut(std::vector<Station> stations);
+    void logosPassed(const std::vector<std::size_t>& shown);
+    void logoFailed(std::exception_ptr error);
+    void showCaption();
+    void fitToGrid();
+    void coverLabel();
+    void showProgress(qint64 done, qint64 total);
     void showStatus(const std::string& text);
-    void resizeClient(QSize size);
     void setPhase(Phase phase);
+    void stop();
 
     CatalogueLocations locations_;
-    QScrollArea* scrollArea_;
-    LogoGrid* grid_;
+    DistributionSettings settings_;
+    StationView* view_;
     StatusLabel* statusLabel_;
-    std::vector<Station> stations_;
+    ProgressStrip* progress_;
+    StationModel* model_ = nullptr;
+    LogoImages* images_ = nullptr;
+    std::unique_ptr<CatalogueUpdate> update_;
+    std::unique_ptr<LogoChecks> checks_;
     Phase phase_ = Phase::Starting;
-    bool startArmed_ = false;
+    // The one start, armed when the window is first shown.
+    QTimer startTimer_;
+    bool stopped_ = false;
+    bool captionShown_ = false;
+    bool checkFailed_ = false;
+    // The client size the grid last asked for: the window is sized again only
+    // when the grid asks for another, so a size the user chose meanwhile stays.
+    QSize fitted_;
 };
 
 } // namespace quelmor

@@ -2,33 +2,24 @@
 
 #include "core/DisplayText.h"
 #include "core/Error.h"
-#include "core/Termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
-#include <QStyle>
 
 namespace quelmor {
 namespace {
 
-void runModal(QMessageBox& box)
+QMessageBox* openBox(QMessageBox::Icon icon, const std::string& text, QWidget* parent)
 {
+    auto* box =
+        new QMessageBox(icon, applicationTitle(), displayText(text), QMessageBox::Ok, parent);
     // Messages carry paths and texts from outside: shown as they are, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    // A box shown while the program is ending closes by itself at once.
-    if (terminateRequested())
-        return;
-    QPointer<QMessageBox> guard(&box);
-    const auto connection =
-        QObject::connect(&Termination::instance(), &Termination::requested, &box, [guard] {
-            if (guard)
-                guard->done(QMessageBox::Ok);
-        });
-    box.exec();
-    QObject::disconnect(connection);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
 }
 
 } // namespace
@@ -61,20 +52,21 @@ std::string exceptionDisplayText(const std::exception_ptr& error)
     return text;
 }
 
-void showException(const std::exception_ptr& error)
+QMessageBox* showException(const std::exception_ptr& error, QWidget* parent)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(),
-                    displayText(exceptionDisplayText(error)), QMessageBox::Ok);
-    runModal(box);
+    QMessageBox* box = openBox(QMessageBox::Critical, exceptionDisplayText(error), parent);
+    box->show();
+    return box;
 }
 
-void showMessage(const std::string& text)
+QMessageBox* showMessage(const std::string& text, QWidget* parent)
 {
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok);
-    box.adjustSize();
+    QMessageBox* box = openBox(QMessageBox::NoIcon, text, parent);
+    box->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        box.move(screen->availableGeometry().center() - box.rect().center());
-    runModal(box);
+        box->move(screen->availableGeometry().center() - box->rect().center());
+    box->show();
+    return box;
 }
 
 } // namespace quelmor

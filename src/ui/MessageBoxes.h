@@ -4,6 +4,9 @@
 #include <exception>
 #include <string>
 
+class QMessageBox;
+class QWidget;
+
 namespace quelmor {
 
 // The caption of every message box: the executable's file name without its
@@ -17,10 +20,14 @@ QString applicationTitleFor(const QString& executablePath);
 // "."; an exception that is not ours shows an empty text.
 std::string exceptionDisplayText(const std::exception_ptr& error);
 
-// Shows an exception in a modal error box with one OK button.
-void showException(const std::exception_ptr& error);
+// The boxes below are modal for the whole program and return at once: the
+// event loop goes on, and the box's finished() tells when it is dismissed. A
+// box deletes itself when dismissed, and goes with its parent.
 
-// A modal box with the text, no icon, one OK button, centred on the screen.
-void showMessage(const std::string& text);
+// An error box for the exception, with one OK button.
+QMessageBox* showException(const std::exception_ptr& error, QWidget* parent = nullptr);
+
+// A box with the text, no icon, one OK button, centred on the screen.
+QMessageBox* showMessage(const std::string& text, QWidget* parent = nullptr);
 
 } // namespace quelmor

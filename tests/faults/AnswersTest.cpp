@@ -1,7 +1,6 @@
 // Answers no well-behaved server gives, for the control file and for a logo:
 // cut off, with broken chunk sizes, with a header block of 1 MiB, and with far
 // more body than declared.
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/BrokenAnswers.h"
 #include "faults/Fixture.h"
@@ -54,14 +53,14 @@ TEST_P(BrokenControlFileAnswer, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
     if (loads) {
         EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_FALSE(terminateRequested());
+        EXPECT_FALSE(failureShown());
         EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1}));
         EXPECT_EQ(server.requests(),
                   (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", b.urlPath()}));
     } else {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, kFailureMessage);
-        EXPECT_TRUE(terminateRequested());
+        EXPECT_TRUE(failureShown());
         EXPECT_TRUE(stations().empty());
         EXPECT_TRUE(shownStations().empty());
         EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));

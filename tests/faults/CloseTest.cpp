@@ -1,11 +1,10 @@
 // A server that never answers, and the user closes the window meanwhile.
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
-#include "ui/LogoGrid.h"
 #include "ui/MainWindow.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -42,9 +41,9 @@ class ClosedWhileWaiting : public FaultTest, public ::testing::WithParamInterfac
 
 } // namespace
 
-// The transfer under way is abandoned, the stations after it are not loaded
-// and no grid is laid out (nothing is shown of a program that ends), and the
-// program ends. What was on disk stays as it was.
+// The transfer under way is abandoned, no later transfer starts, no message
+// opens and no grid is laid out (nothing is shown of a program that ends),
+// and the program ends at once. What was on disk stays as it was.
 TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
 {
     const Silence& silence = GetParam();
@@ -79,20 +78,16 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     EXPECT_EQ(runProgram(*window), 0);
     ASSERT_TRUE(sinceClose.isValid());
     // Nothing after the close waits for the network.
-    EXPECT_LT(sinceClose.elapsed(), 5000);
+    EXPECT_LT(sinceClose.elapsed(), 500);
+    QTest::qWait(100);
 
-    EXPECT_TRUE(terminateRequested());
     if (silence.where == Silent::Digest)
         EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig"}));
     else
         EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", b.urlPath()}));
-    // The failure message of a failed update closed by itself.
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
-    EXPECT_EQ(window->phase(), MainWindow::Phase::Ready);
-    const bool loaded = silence.where != Silent::Digest;
-    // A and B, whose logo's transfer was under way.
-    EXPECT_EQ(stations().size(), loaded ? 2u : 0u);
+    EXPECT_EQ(window->phase(), MainWindow::Phase::Updating);
+    EXPECT_TRUE(stations().empty());
     EXPECT_TRUE(shownStations().empty());
     EXPECT_EQ(workFolder(), workBefore);
     EXPECT_EQ(cache(), cacheBefore);
@@ -132,6 +127,6 @@ TEST_F(FaultTest, ClosedWhileAMillionStationsLoadTheProgramEndsAtOnce)
 
     ASSERT_TRUE(sinceClose.isValid()) << "the window never answered while the stations loaded";
     EXPECT_LT(sinceClose.elapsed(), 500);
-    EXPECT_LT(stations().size(), std::size_t(kStations));
-    EXPECT_TRUE(window->findChild<LogoGrid*>()->logos().isEmpty());
+    EXPECT_TRUE(stations().empty());
+    EXPECT_TRUE(shownStations().empty());
 }

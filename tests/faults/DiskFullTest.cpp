@@ -1,6 +1,5 @@
 // A disk that fills: a limit on the size of the files this process writes
 // makes the writes of the control file and of logos fall short.
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/FileSizeLimit.h"
 #include "faults/Fixture.h"
@@ -66,7 +65,7 @@ TEST_F(DiskFull, ControlFileThatDoesNotFitFailsTheCheck)
     EXPECT_EQ(workFolder(), expectedWork);
     EXPECT_EQ(cache(), cacheBefore);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(terminateRequested());
+    EXPECT_TRUE(failureShown());
     EXPECT_TRUE(stations().empty());
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
 }
@@ -109,7 +108,7 @@ TEST_F(DiskFull, LogosThatDoNotFitLeaveNothingBehind)
     EXPECT_EQ(workFolder(), workBefore);
     EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 2, 3}));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(terminateRequested());
+    EXPECT_FALSE(failureShown());
 
     const auto before = server.requests().size();
     updateAgain();

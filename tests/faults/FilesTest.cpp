@@ -1,6 +1,5 @@
 // Files in the way: an `images` folder that cannot be made or written as
 // expected, and a control file another process holds.
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "faults/LockHolder.h"
@@ -119,7 +118,7 @@ TEST_P(InTheWay, OnlyWholeLogosAreStoredAndNothingIsRemoved)
     EXPECT_EQ(shownStations(), shown);
     EXPECT_EQ(stations().size(), 3u);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(terminateRequested());
+    EXPECT_FALSE(failureShown());
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
 }
 

@@ -1,15 +1,16 @@
 #include "faults/Fixture.h"
 
-#include "catalogue/CatalogueUpdater.h"
+#include "catalogue/CatalogueUpdate.h"
 #include "catalogue/DistributionSettings.h"
-#include "core/Termination.h"
 #include "digest/Md5.h"
+#include "support/UpdateRun.h"
 #include "support/WindowStart.h"
-#include "ui/LogoGrid.h"
-#include "ui/LogoWidget.h"
+#include "ui/StationModel.h"
+#include "ui/StationView.h"
 #include "ui/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <algorithm>
 
 using namespace quelmor;
@@ -40,9 +41,9 @@ void FaultTest::SetUp()
     LauncherFixture::SetUp();
     watchdog_ = std::make_unique<HangWatchdog>(kPatience, [this] {
         ADD_FAILURE() << "the start hung";
-        Termination::instance().request();
-        if (programRunning_)
-            QCoreApplication::quit();
+        if (window)
+            window->close();
+        QCoreApplication::exit(1);
     });
 }
 
@@ -70,8 +71,9 @@ void FaultTest::start()
 void FaultTest::updateAgain()
 {
     const CatalogueLocations where = locations();
-    CatalogueUpdater(readDistributionSettings(where.settingsFile), where.controlFile, logoCache())
-        .run();
+    CatalogueUpdate update(readDistributionSettings(where.settingsFile), where.controlFile,
+                           logoCache());
+    runUpdate(update);
 }
 
 std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
@@ -79,18 +81,29 @@ std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
     std::vector<std::size_t> shown;
     if (!window)
         return shown;
-    for (const LogoWidget* logo : window->findChild<LogoGrid*>()->logos()) {
-        const std::int64_t row = (logo->y() - LogoGrid::kMargin) / LogoGrid::kCellHeight;
-        const std::int64_t column = (logo->x() - LogoGrid::kMargin) / LogoGrid::kCellWidth;
-        const auto index = std::size_t(row * columns + column);
-        EXPECT_LT(index, stations().size());
-        if (index < stations().size()) {
-            EXPECT_EQ(stations()[index], logo->station());
-        }
-        shown.push_back(index);
+    const StationView& view = *window->findChild<StationView*>();
+    const StationModel* model = view.stationModel();
+    for (std::size_t i = 0; model && i < model->stations().size(); ++i) {
+        if (!model->hasLogo(i))
+            continue;
+        // The view puts each logo in its station's cell.
+        const QRect cell = view.visualRect(model->indexOf(i));
+        const QPoint scrolled(view.horizontalScrollBar()->value(),
+                              view.verticalScrollBar()->value());
+        const std::int64_t row = (cell.y() + scrolled.y()) / StationView::kCellHeight;
+        const std::int64_t column = (cell.x() + scrolled.x()) / StationView::kCellWidth;
+        EXPECT_EQ(std::size_t(row * columns + column), i);
+        shown.push_back(i);
     }
-    std::sort(shown.begin(), shown.end());
     return shown;
+}
+
+bool FaultTest::failureShown() const
+{
+    return std::any_of(boxes.shown().begin(), boxes.shown().end(), [](const ModalBoxes::Box& box) {
+        return box.text == QStringLiteral("Unable to get control file from server. Please try "
+                                          "again in a few minutes.");
+    });
 }
 
 QString FaultTest::statusText() const

@@ -58,6 +58,8 @@ protected:
     // order, for a grid of this many columns.
     std::vector<std::size_t> shownStations(std::int64_t columns = 1) const;
     const std::vector<quelmor::Station>& stations() const { return window->stations(); }
+    // The failure message was shown, after which the program ends.
+    bool failureShown() const;
     QString statusText() const;
 
     // Runs the program's event loop with the window shown, as the program

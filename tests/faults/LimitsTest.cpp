@@ -5,13 +5,10 @@
 // below the peak memory limit.
 #include "catalogue/ControlFile.h"
 #include "catalogue/LogoCache.h"
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "support/JpegSamples.h"
 #include "support/PeakMemory.h"
-#include "ui/LogoGrid.h"
-#include "ui/LogoWidget.h"
 #include "ui/MainWindow.h"
 
 #include <QBuffer>

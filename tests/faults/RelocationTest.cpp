@@ -1,5 +1,4 @@
 // A server that relocates every request onward, for ever.
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "net/HttpClient.h"
@@ -94,7 +93,7 @@ TEST_P(EndlessRelocation, EndsTheTransferAndTheStartRunsOn)
             expectedRequests.insert(expectedRequests.end(), chained.begin(), chained.end());
         }
         EXPECT_EQ(boxes.shown().size(), 1u);
-        EXPECT_TRUE(terminateRequested());
+        EXPECT_TRUE(failureShown());
         EXPECT_TRUE(stations().empty());
     }
     EXPECT_EQ(server.requests(), expectedRequests);

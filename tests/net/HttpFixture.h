@@ -4,6 +4,7 @@
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
 #include "net/HttpTransfer.h"
+#include "support/EventLoop.h"
 #include "support/ScriptedServer.h"
 
 #include <QTest>
@@ -80,8 +81,7 @@ protected:
     // test, when it did not end in time.
     static bool finishes(const quelmor::HttpTransfer& transfer)
     {
-        const bool ended =
-            QTest::qWaitFor([&] { return transfer.isFinished(); }, int(kPatience.count() * 1000));
+        const bool ended = runEventsUntil([&] { return transfer.isFinished(); }, kPatience);
         if (!ended)
             ADD_FAILURE() << "the transfer hung";
         return ended;

@@ -1,6 +1,5 @@
 #include "support/LauncherFixture.h"
 
-#include "core/Termination.h"
 #include "digest/Md5.h"
 
 #include <QApplication>
@@ -29,13 +28,11 @@ void LauncherFixture::SetUp()
 {
     previousFolder_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
-    Termination::instance().reset();
 }
 
 void LauncherFixture::TearDown()
 {
     QDir::setCurrent(previousFolder_);
-    Termination::instance().reset();
 }
 
 std::string LauncherFixture::jpeg(QColor colour, int width, int height)

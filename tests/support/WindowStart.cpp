@@ -1,6 +1,7 @@
 #include "support/WindowStart.h"
 
 #include "ui/MainWindow.h"
+#include "support/EventLoop.h"
 #include "ui/StatusLabel.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,12 @@ using quelmor::MainWindow;
 bool runStart(MainWindow& window, std::chrono::milliseconds patience)
 {
     window.show();
-    return QTest::qWaitFor(
+    return runEventsUntil(
         [&] {
             return window.phase() == MainWindow::Phase::Ready ||
                    window.phase() == MainWindow::Phase::StartFailed;
         },
-        int(patience.count()));
+        patience);
 }
 
 bool runProgram(MainWindow& window, std::chrono::milliseconds patience)

@@ -3,7 +3,8 @@
 #include "digest/Md5.h"
 #include "support/LauncherFixture.h"
 #include "support/WindowStart.h"
-#include "ui/LogoGrid.h"
+#include "ui/StationModel.h"
+#include "ui/StationView.h"
 #include "ui/MainWindow.h"
 
 #include <QProcess>
@@ -74,5 +75,6 @@ TEST_F(PublishedCatalogueTest, LauncherShowsEveryStationOfAPublishedCatalogue)
     // Two columns, and as many rows as three stations fill.
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Démo stations"));
     EXPECT_EQ(window.size(), QSize(2 * 195 + 4, 2 * 67 + 4));
-    EXPECT_EQ(window.findChild<LogoGrid*>()->logos().size(), 3);
+    const auto* model = window.findChild<StationView*>()->stationModel();
+    EXPECT_TRUE(model->hasLogo(0) && model->hasLogo(1) && model->hasLogo(2));
 }

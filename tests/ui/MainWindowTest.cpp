@@ -1,13 +1,13 @@
 #include "ui/MainWindow.h"
 
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "support/LauncherFixture.h"
 #include "support/WindowStart.h"
-#include "ui/LogoGrid.h"
-#include "ui/LogoWidget.h"
+#include "ui/StationModel.h"
+#include "ui/StationView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -73,24 +73,24 @@ TEST_F(MainWindowTest, TheStepUnderWayIsOnScreenWhileATransferStalls)
             shownWhileStalled = QTest::qWaitFor(
                 [&] { return !painted.texts.empty() && painted.texts.back() == "Fetching Beta"; },
                 2000);
-            Termination::instance().request(); // ends the stalled transfer
+            window.close(); // ends the stalled transfer with the program
         });
     };
     ASSERT_TRUE(runProgram(window));
     EXPECT_TRUE(shownWhileStalled);
-    EXPECT_EQ(painted.texts.back(), "Update Complete");
+    EXPECT_EQ(painted.texts.back(), "Fetching Beta");
 }
 
 namespace {
 
 // The status label's last painted text at the moment the first logo is
-// placed, or a message box shows.
+// painted, or a message box shows.
 class TextWhenShown : public QObject
 {
 public:
-    TextWhenShown(const PaintedTexts& painted, QObject& grid) : painted_(painted)
+    TextWhenShown(const PaintedTexts& painted, StationView& view) : painted_(painted), view_(view)
     {
-        grid.installEventFilter(this);
+        view.viewport()->installEventFilter(this);
         qApp->installEventFilter(this);
     }
     std::optional<std::string> atFirstLogo, atMessage;
@@ -99,7 +99,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const std::string last = painted_.texts.empty() ? "" : painted_.texts.back();
-        if (event->type() == QEvent::ChildAdded && !atFirstLogo && qobject_cast<LogoGrid*>(watched))
+        if (event->type() == QEvent::Paint && !atFirstLogo && watched == view_.viewport() &&
+            view_.model() && view_.model()->rowCount() > 0)
             atFirstLogo = last;
         if (event->type() == QEvent::Show && !atMessage && qobject_cast<QMessageBox*>(watched))
             atMessage = last;
@@ -108,6 +109,7 @@ protected:
 
 private:
     const PaintedTexts& painted_;
+    StationView& view_;
 };
 
 } // namespace
@@ -122,14 +124,14 @@ TEST_F(MainWindowTest, TheLastTextIsPaintedBeforeTheGridOrTheMessage)
     {
         MainWindow window(locations());
         PaintedTexts painted(statusLabelOf(window));
-        TextWhenShown shown(painted, *window.findChild<LogoGrid*>());
+        TextWhenShown shown(painted, *window.findChild<StationView*>());
         ASSERT_TRUE(runStart(window));
         EXPECT_EQ(shown.atFirstLogo, "Update Complete");
     }
     server.put("/quelmor.dig", "not a digest text");
     MainWindow window(locations());
     PaintedTexts painted(statusLabelOf(window));
-    TextWhenShown shown(painted, *window.findChild<LogoGrid*>());
+    TextWhenShown shown(painted, *window.findChild<StationView*>());
     ASSERT_TRUE(runProgram(window));
     EXPECT_EQ(shown.atMessage, "Fetching updates");
     EXPECT_EQ(painted.texts.back(), "Update Complete");
@@ -149,7 +151,6 @@ TEST_F(MainWindowTest, FailedUpdateShowsTheMessageBuildsTheGridAndEnds)
               QStringLiteral("Unable to get control file from server. Please try again in a few "
                              "minutes."));
     EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::NoIcon));
-    EXPECT_TRUE(terminateRequested());
     // "Update Complete" comes after the message, and the caption after that.
     EXPECT_EQ(painted.texts.back(), "Update Complete");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("After failure"));
@@ -181,34 +182,30 @@ TEST_F(MainWindowTest, SettingsErrorIsShownAndTheWindowStays)
 
 TEST_F(MainWindowTest, ShowingTheWindowAgainNeverStartsASecondUpdate)
 {
-    const std::string control = publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
     writeServerSettings(1, 2, "");
     MainWindow window(locations());
-    // While the control file is on its way, the window is hidden and shown
+    // While the digest text is on its way, the window is hidden and shown
     // again, as minimising and restoring it does.
-    server.put("/quelmor.ctl", {200, "OK", "", "", true});
     server.onRequest = [&](const std::string& path) {
-        if (path != "/quelmor.ctl")
+        if (path != "/quelmor.dig")
             return;
-        QTimer::singleShot(20, &window, [&] {
-            window.hide();
-            window.show();
-            QTimer::singleShot(100, &window, [&] {
-                server.onRequest = nullptr;
-                server.put("/quelmor.ctl", control);
-                Termination::instance().request(); // abandons the held transfer
-            });
-        });
+        window.hide();
+        window.show();
     };
-    ASSERT_TRUE(runProgram(window));
+    ASSERT_TRUE(runStart(window));
+    server.onRequest = nullptr;
+    window.hide();
+    window.show();
+    QTest::qWait(100);
     EXPECT_EQ(requestsFor("/quelmor.dig"), 1u);
     EXPECT_EQ(requestsFor("/quelmor.ctl"), 1u);
-    ASSERT_EQ(boxes.shown().size(), 0u); // the failure message closed by itself
+    EXPECT_EQ(boxes.shown().size(), 0u);
     EXPECT_EQ(statusLabelOf(window).text(), QStringLiteral("Update Complete"));
+    EXPECT_EQ(window.phase(), MainWindow::Phase::Ready);
 
     // A start that failed is not made again either.
     writeSettings("a\nb\n");
-    Termination::instance().reset();
     MainWindow failing(locations());
     ASSERT_TRUE(runStart(failing));
     EXPECT_EQ(failing.phase(), MainWindow::Phase::StartFailed);
@@ -218,25 +215,89 @@ TEST_F(MainWindowTest, ShowingTheWindowAgainNeverStartsASecondUpdate)
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowDuringATransferAbandonsTheUpdate)
+namespace {
+
+struct ClosePhase
 {
-    const std::string control = publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
-    server.put("/quelmor.dig", digestTextOf(control));
-    server.put("/quelmor.ctl", {200, "OK", "", "", true}); // never answers
-    writeServerSettings(1, 3, "");
-    MainWindow window(locations());
-    server.onRequest = [&](const std::string& path) {
-        if (path == "/quelmor.ctl")
-            QTimer::singleShot(50, &window, [&] { window.close(); });
-    };
-    ASSERT_TRUE(runProgram(window));
-    EXPECT_TRUE(terminateRequested());
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
-    // The failure message shown while ending closed by itself.
-    EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(statusLabelOf(window).text(), QStringLiteral("Update Complete"));
-    EXPECT_EQ(window.phase(), MainWindow::Phase::Ready);
+    const char* name;
+    MainWindow::Phase phase;
+};
+
+void PrintTo(const ClosePhase& phase, std::ostream* out)
+{
+    *out << phase.name;
 }
+
+class ClosingTheWindow : public MainWindowTest, public ::testing::WithParamInterface<ClosePhase>
+{};
+
+} // namespace
+
+// Closing the window ends the program at once in every phase of the start:
+// whatever is under way stops, no later transfer starts and no message box
+// opens.
+TEST_P(ClosingTheWindow, EndsTheProgramAtOnce)
+{
+    const MainWindow::Phase when = GetParam().phase;
+    std::vector<TestStation> stations;
+    for (int i = 0; i < 400; ++i)
+        stations.push_back({"S" + std::to_string(i), "u", QColor::fromHsv(i % 360, 200, i % 256)});
+    publish(stations);
+    writeServerSettings(4, 3, "Closing");
+    // The second logo never comes when the window is to close while the
+    // update waits for it.
+    const std::string heldLogo = "/logos/" + digestTextOf(jpeg(stations[1].colour)) + ".jpg";
+    if (when == MainWindow::Phase::Updating) {
+        server.put(heldLogo, {200, "OK", "", "", true});
+    } else if (when == MainWindow::Phase::StartFailed) {
+        writeSettings("a\nb\nc\n");
+    } else if (when != MainWindow::Phase::Starting) {
+        // The logos are in the cache already, so the start is quick.
+        MainWindow earlier(locations());
+        ASSERT_TRUE(runStart(earlier));
+        ASSERT_EQ(earlier.phase(), MainWindow::Phase::Ready);
+    }
+    MainWindow window(locations());
+    QElapsedTimer sinceClose;
+    std::optional<MainWindow::Phase> closedIn;
+    std::size_t requestsAtClose = 0;
+    const auto close = [&] {
+        if (closedIn)
+            return;
+        closedIn = window.phase();
+        requestsAtClose = server.requests().size();
+        sinceClose.start();
+        window.close();
+    };
+    QObject::connect(&window, &MainWindow::phaseChanged, [&](MainWindow::Phase phase) {
+        if (phase == when && when != MainWindow::Phase::Updating)
+            QTimer::singleShot(0, &window, close);
+    });
+    if (when == MainWindow::Phase::Starting)
+        QTimer::singleShot(0, &window, close);
+    if (when == MainWindow::Phase::Updating)
+        server.onRequest = [&](const std::string& path) {
+            if (path == heldLogo)
+                QTimer::singleShot(50, &window, close);
+        };
+    ASSERT_TRUE(runProgram(window));
+    ASSERT_TRUE(sinceClose.isValid());
+    EXPECT_LT(sinceClose.elapsed(), 500);
+    EXPECT_EQ(closedIn, when);
+    QTest::qWait(100);
+    EXPECT_EQ(server.requests().size(), requestsAtClose);
+    const std::size_t boxesExpected = when == MainWindow::Phase::StartFailed ? 1 : 0;
+    EXPECT_EQ(boxes.shown().size(), boxesExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, ClosingTheWindow,
+    ::testing::Values(ClosePhase{"Starting", MainWindow::Phase::Starting},
+                      ClosePhase{"Updating", MainWindow::Phase::Updating},
+                      ClosePhase{"LayingOut", MainWindow::Phase::LayingOut},
+                      ClosePhase{"Ready", MainWindow::Phase::Ready},
+                      ClosePhase{"StartFailed", MainWindow::Phase::StartFailed}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, SuccessfulStartShowsTheGridAndRunsOn)
 {
@@ -248,7 +309,8 @@ TEST_F(MainWindowTest, SuccessfulStartShowsTheGridAndRunsOn)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ready"));
     EXPECT_EQ(window.size(), QSize(394, 71));
     EXPECT_EQ(window.stations().size(), 2u);
-    EXPECT_EQ(window.findChild<LogoGrid*>()->logos().size(), 2);
+    const auto* model = window.findChild<StationView*>()->stationModel();
+    EXPECT_TRUE(model->hasLogo(0) && model->hasLogo(1));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -268,13 +330,11 @@ TEST_F(MainWindowTest, DoubleClickOnALogoStartsOnePlayerOnItsStream)
         if (phase != MainWindow::Phase::Ready)
             return;
         QTimer::singleShot(0, &window, [&] {
-            const auto logos = window.findChild<LogoGrid*>()->logos();
-            const auto second = std::find_if(logos.begin(), logos.end(), [](LogoWidget* logo) {
-                return logo->station().name == "B";
-            });
-            if (second != logos.end() && QTest::qWaitForWindowExposed(&window)) {
+            auto* view = window.findChild<StationView*>();
+            const QRect second = view->visualRect(view->stationModel()->indexOf(1));
+            if (QTest::qWaitForWindowExposed(&window)) {
                 QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {},
-                                   (*second)->mapTo(&window, QPoint(20, 20)));
+                                   view->viewport()->mapTo(&window, second.topLeft() + QPoint(20, 20)));
                 if (QTest::qWaitFor([&] { return std::filesystem::exists(recorded); }, 5000))
                     QTest::qWait(200); // a second start would show by now
             }

@@ -6,8 +6,9 @@
 #include "digest/Md5.h"
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
-#include "net/HttpError.h"
+#include "net/HttpTransfer.h"
 
+#include <QEventLoop>
 #include <algorithm>
 #include <set>
 
@@ -105,14 +106,17 @@ public:
     }
 
 private:
+    // The check is a command of its own, with no event loop running: each
+    // transfer runs one until it has ended.
     void get(const std::string& name, LimitedSink& sink)
     {
-        int status = 0;
-        try {
-            status = client_.get(where(name), sink);
-        } catch (const HttpError& error) {
-            throw UnreadableFile("cannot be fetched: " + error.message(), 0);
-        }
+        const auto transfer = client_.get(where(name), sink);
+        QEventLoop loop;
+        QObject::connect(transfer.get(), &HttpTransfer::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (const auto& failure = transfer->failure())
+            throw UnreadableFile("cannot be fetched: " + *failure, 0);
+        const int status = transfer->status();
         // The client stops after its last relocation without a document.
         if (status >= 300 && status < 400 && !sink.begun())
             throw UnreadableFile("cannot be fetched: still relocated after " +

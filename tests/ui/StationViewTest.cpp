@@ -1,6 +1,12 @@
-#include "ui/LogoWidget.h"
+// The grid's cells as they are painted and used: where each logo stands and
+// how much of it shows, clicks, keys, the frame, tooltips and names.
+#include "ui/StationView.h"
 
+#include "support/GridHarness.h"
 #include "support/JpegSamples.h"
+#include "ui/LogoImages.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StationModel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,11 +27,11 @@ namespace js = jpegsamples;
 
 namespace {
 
-const QColor background(255, 0, 255);
+const QColor background = GridHarness::kBackground;
 const QColor red(220, 20, 30);
 const QColor blue(20, 40, 200);
 const QColor green(30, 180, 60);
-const QPoint logoAt(2, 2);
+const QColor yellow(230, 210, 40);
 
 // Answers every message box that opens, as a user would, keeping its text.
 class BoxAnswerer
@@ -48,34 +54,44 @@ private:
     QTimer timer_;
 };
 
-// A window in a colour of its own, so that what a logo leaves unpainted shows.
-void paintBackground(QWidget& window)
+TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
 {
-    window.resize(400, 200);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, background);
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
+    // Two columns; the third station has no logo and leaves a gap.
+    const std::vector<HarnessStation> stations = {{"A", "a", js::solid(192, 64, red)},
+                                                  {"B", "b", js::solid(192, 64, green)},
+                                                  {"C", "c", ""},
+                                                  {"D", "d", js::solid(192, 64, blue)},
+                                                  {"E", "e", js::solid(192, 64, yellow)}};
+    GridHarness grid(stations, 2);
+    grid.window.resize(400, 220);
+    grid.view->resize(grid.window.size());
+    const QImage screen = grid.window.grab().toImage();
+    struct Cell
+    {
+        QPoint at;
+        QColor colour;
+    };
+    // Station i's logo from (i mod 2 * 195 + 2, i div 2 * 67 + 2), 192 by 64.
+    const Cell cells[] = {{{2, 2}, red},       {{197, 2}, green}, {{2, 69}, background},
+                          {{197, 69}, blue},   {{2, 136}, yellow}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(cell.at.x() * 1000 + cell.at.y());
+        const QRect logo(cell.at, QSize(192, 64));
+        for (const QPoint inside : {logo.topLeft(), logo.bottomRight(), logo.center()})
+            EXPECT_TRUE(js::near(screen.pixelColor(inside), cell.colour));
+        // The gaps around every logo show the window.
+        for (const QPoint outside : {logo.topLeft() - QPoint(1, 1), logo.bottomRight() + QPoint(1, 1)})
+            EXPECT_TRUE(js::near(screen.pixelColor(outside), background));
+    }
+    // And the cells are where the view says, taking clicks only on their logos.
+    EXPECT_EQ(grid.view->indexAt(QPoint(197, 69)), grid.model->indexOf(3));
+    EXPECT_EQ(grid.view->indexAt(QPoint(196, 69)), QModelIndex());
+    EXPECT_EQ(grid.view->indexAt(QPoint(2, 135)), QModelIndex());
+    EXPECT_EQ(grid.view->indexAt(QPoint(2, 69)), QModelIndex()); // C has no logo
+    EXPECT_FALSE(grid.model->flags(grid.model->indexOf(2)).testFlag(Qt::ItemIsEnabled));
 }
 
-// A logo in one of the window's cells, as the grid lays it out: by default
-// in the first.
-LogoWidget* addLogo(QWidget& window, const std::string& jpeg,
-                    Station station = {"Station", "digest", "http://radio.example/"},
-                    QPoint at = logoAt)
-{
-    auto* logo = new LogoWidget(std::move(station), JpegPicture(jpeg), &window);
-    logo->setGeometry(at.x(), at.y(), 192, 64);
-    return logo;
-}
-
-// The window as painted, read in the logo's own coordinates.
-QColor shownAt(const QImage& screen, QPoint inLogo)
-{
-    return screen.pixelColor(logoAt + inLogo);
-}
-
-TEST(LogoImageTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBounds)
+TEST(StationGridTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBounds)
 {
     struct Case
     {
@@ -90,7 +106,7 @@ TEST(LogoImageTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBounds)
           {{191, 0}, red},
           {{0, 63}, red},
           {{191, 63}, red},
-          // Beyond the control the window shows, not the rest of the picture.
+          // Beyond the logo the window shows, not the rest of the picture.
           {{196, 10}, background},
           {{10, 66}, background}}},
         {"100 by 40 leaves the rest of the cell to the window",
@@ -103,20 +119,17 @@ TEST(LogoImageTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        paintBackground(window);
-        LogoWidget* logo = addLogo(window, c.jpeg);
-        EXPECT_TRUE(logo->isVisibleTo(&window));
-        EXPECT_EQ(logo->cursor().shape(), Qt::ArrowCursor);
-        const QImage screen = window.grab().toImage();
+        GridHarness grid({{"Station", "http://radio.example/", c.jpeg}});
+        EXPECT_EQ(grid.view->viewport()->cursor().shape(), Qt::ArrowCursor);
+        const QImage screen = grid.window.grab().toImage();
         for (const auto& [point, colour] : c.expected)
-            EXPECT_TRUE(js::near(shownAt(screen, point), colour))
+            EXPECT_TRUE(js::near(GridHarness::shownAt(screen, point), colour))
                 << point.x() << "," << point.y() << ": "
-                << shownAt(screen, point).name().toStdString();
+                << GridHarness::shownAt(screen, point).name().toStdString();
     }
 }
 
-TEST(LogoImageTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
+TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
 {
     struct Case
     {
@@ -139,35 +152,34 @@ TEST(LogoImageTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoxAnswerer answerer;
-        QWidget window;
-        paintBackground(window);
-        addLogo(window, c.jpeg);
-        QCoreApplication::processEvents();
+        GridHarness grid({{"Station", "http://radio.example/", c.jpeg}});
+        QObject::connect(grid.images, &LogoImages::pictureDamaged,
+                         [&](std::exception_ptr error) { showException(error, &grid.window); });
+        QTest::qWait(20);
         EXPECT_TRUE(answerer.texts.empty()) << "reported before it was painted";
 
-        const QImage first = window.grab().toImage();
+        const QImage first = grid.window.grab().toImage();
         EXPECT_TRUE(answerer.texts.empty()) << "a box opened inside the paint";
         if (c.code != 0) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.empty(); }, 5000));
             EXPECT_EQ(answerer.texts.front(), QStringLiteral("JPEG error #%1.").arg(c.code));
         }
-        EXPECT_TRUE(js::near(shownAt(first, {1, 1}), c.shownAtTopLeft));
+        EXPECT_TRUE(js::near(GridHarness::shownAt(first, {1, 1}), c.shownAtTopLeft));
 
-        const QImage second = window.grab().toImage();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        const QImage second = grid.window.grab().toImage();
+        QTest::qWait(50);
         EXPECT_EQ(answerer.texts.size(), c.code != 0 ? 1u : 0u);
-        EXPECT_TRUE(js::near(shownAt(second, {1, 1}), c.shownAtTopLeft));
+        EXPECT_TRUE(js::near(GridHarness::shownAt(second, {1, 1}), c.shownAtTopLeft));
     }
 }
 
-TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
+TEST(StationGridTest, ALeftPressReleasedOnTheSameLogoIsOneClick)
 {
     struct Step
     {
         QTest::MouseAction action;
         Qt::MouseButton button;
-        QPoint at; // in logo coordinates
+        QPoint at; // in the first logo's coordinates
     };
     struct Case
     {
@@ -176,16 +188,23 @@ TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
         int clicks;
     };
     const QPoint onPicture(10, 10);
-    const QPoint pastPicture(180, 60); // inside the control, beyond the 100 by 40 picture
+    const QPoint pastPicture(180, 60); // inside the logo, beyond the 100 by 40 picture
+    const QPoint inTheGap(193, 10);    // between the first logo and the second
+    const QPoint onTheSecond(200, 10);
     const QPoint outside(250, 100);
     const Case cases[] = {
         {"click on the picture", {{QTest::MouseClick, Qt::LeftButton, onPicture}}, 1},
         {"click where the picture does not reach",
          {{QTest::MouseClick, Qt::LeftButton, pastPicture}},
          1},
+        {"click in the gap beside the logo", {{QTest::MouseClick, Qt::LeftButton, inTheGap}}, 0},
         {"press inside, release outside",
          {{QTest::MousePress, Qt::LeftButton, onPicture},
           {QTest::MouseRelease, Qt::LeftButton, outside}},
+         0},
+        {"press inside, release on another logo",
+         {{QTest::MousePress, Qt::LeftButton, onPicture},
+          {QTest::MouseRelease, Qt::LeftButton, onTheSecond}},
          0},
         {"press outside, release inside",
          {{QTest::MousePress, Qt::LeftButton, outside},
@@ -200,21 +219,16 @@ TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
         {"middle click", {{QTest::MouseClick, Qt::MiddleButton, onPicture}}, 0},
         {"right double-click", {{QTest::MouseDClick, Qt::RightButton, onPicture}}, 0},
     };
-    QWidget window;
-    paintBackground(window);
-    LogoWidget* logo = addLogo(window, js::solid(100, 40, green));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWindow* handle = window.windowHandle();
+    GridHarness grid({{"First", "http://first/", js::solid(100, 40, green)},
+                      {"Second", "http://second/", js::solid(192, 64, red)}});
+    grid.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.window));
+    QWindow* handle = grid.window.windowHandle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> clicked;
-        const auto connection =
-            QObject::connect(logo, &LogoWidget::clicked, [&clicked](const Station& station) {
-                clicked.push_back(station.streamUrl);
-            });
+        grid.chosen.clear();
         for (const Step& step : c.steps) {
-            const QPoint where = logo->mapTo(&window, step.at);
+            const QPoint where = grid.at(0, step.at);
             switch (step.action) {
             case QTest::MousePress:
                 QTest::mousePress(handle, step.button, {}, where);
@@ -229,46 +243,31 @@ TEST(LogoImageTest, ALeftPressReleasedInsideIsOneClick)
                 QTest::mouseClick(handle, step.button, {}, where);
             }
         }
-        QCoreApplication::processEvents();
-        QObject::disconnect(connection);
-        EXPECT_EQ(clicked,
-                  std::vector<std::string>(std::size_t(c.clicks), "http://radio.example/"));
+        QTest::qWait(10);
+        EXPECT_EQ(grid.chosen, std::vector<std::string>(std::size_t(c.clicks), "First"));
     }
 }
 
-// Two logos side by side in a window of their own, keeping the names of the
-// stations clicked; ready once the window is active and the first logo has
-// the focus.
-class TwoLogos
+// Two logos side by side, the window active and the first logo framed.
+class TwoLogos : public GridHarness
 {
 public:
     TwoLogos()
-    {
-        paintBackground(window);
-        first = addLogo(window, js::solid(192, 64, green), {"First", "d", "http://first/"});
-        second =
-            addLogo(window, js::solid(192, 64, green), {"Second", "d", "http://second/"}, {197, 2});
-        for (LogoWidget* logo : {first, second})
-            QObject::connect(logo, &LogoWidget::clicked,
-                             [this](const Station& station) { clicked.push_back(station.name); });
-        window.show();
-    }
+        : GridHarness({{"First", "http://first/", js::solid(192, 64, green)},
+                       {"Second", "http://second/", js::solid(192, 64, green)}})
+    {}
 
     bool ready()
     {
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!showActive())
             return false;
-        first->setFocus(Qt::TabFocusReason);
-        return first->hasFocus();
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(model->indexOf(0));
+        return view->hasFocus();
     }
-
-    QWidget window;
-    LogoWidget* first = nullptr;
-    LogoWidget* second = nullptr;
-    std::vector<std::string> clicked;
 };
 
-TEST(LogoKeysTest, EnterOrSpaceClicksTheFocusedLogoOncePerPress)
+TEST(StationGridTest, EnterOrSpaceChoosesTheFramedLogoOncePerPress)
 {
     struct Key
     {
@@ -281,7 +280,7 @@ TEST(LogoKeysTest, EnterOrSpaceClicksTheFocusedLogoOncePerPress)
     {
         const char* name;
         std::vector<Key> keys;
-        std::vector<std::string> clicked;
+        std::vector<std::string> chosen;
     };
     // A key held down repeats its press, and on X11 its release too.
     const Key repeatedPress{true, Qt::Key_Space, true};
@@ -332,22 +331,22 @@ TEST(LogoKeysTest, EnterOrSpaceClicksTheFocusedLogoOncePerPress)
         for (const Key& key : c.keys)
             QTest::simulateEvent(logos.window.windowHandle(), key.press, key.key, key.modifiers,
                                  QString(), key.repeat);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(logos.clicked, c.clicked);
+        QTest::qWait(10);
+        EXPECT_EQ(logos.chosen, c.chosen);
     }
 }
 
-TEST(LogoKeysTest, OnlyTheFocusedLogoIsFramedAndOnlyWhileFocused)
+TEST(StationGridTest, OnlyTheFramedLogoIsFramedAndOnlyWhileTheGridHasTheFocus)
 {
     TwoLogos logos;
     ASSERT_TRUE(logos.ready());
-    logos.first->clearFocus();
-    const QImage unfocused = logos.window.grab().toImage();
-    logos.first->setFocus(Qt::TabFocusReason);
-    const QImage focused = logos.window.grab().toImage();
+    logos.view->setCurrentIndex({});
+    const QImage unframed = logos.window.grab().toImage();
+    logos.view->setCurrentIndex(logos.model->indexOf(0));
+    const QImage framed = logos.window.grab().toImage();
 
-    const QColor highlight = logos.first->palette().color(QPalette::Highlight);
-    const QColor highlightedText = logos.first->palette().color(QPalette::HighlightedText);
+    const QColor highlight = logos.view->palette().color(QPalette::Highlight);
+    const QColor highlightedText = logos.view->palette().color(QPalette::HighlightedText);
     const std::pair<QPoint, QColor> expected[] = {
         // Two lines of the highlight round the edge, one of its text colour inside
         {{0, 0}, highlight},
@@ -365,16 +364,16 @@ TEST(LogoKeysTest, OnlyTheFocusedLogoIsFramedAndOnlyWhileFocused)
         {{188, 60}, green},
     };
     for (const auto& [point, colour] : expected) {
-        const QColor shown = shownAt(focused, point);
+        const QColor shown = GridHarness::shownAt(framed, point);
         EXPECT_TRUE(js::near(shown, colour))
             << point.x() << "," << point.y() << ": " << shown.name().toStdString();
     }
     // The gap between the cells and the other logo stay as they were.
     const QRect untouched(194, 0, 206, 200);
-    EXPECT_EQ(focused.copy(untouched), unfocused.copy(untouched));
+    EXPECT_EQ(framed.copy(untouched), unframed.copy(untouched));
 
-    logos.first->clearFocus();
-    EXPECT_EQ(logos.window.grab().toImage(), unfocused);
+    logos.view->clearFocus();
+    EXPECT_EQ(logos.window.grab().toImage(), unframed);
 }
 
 // What a tooltip's text reads as on screen: Qt shows one that looks like
@@ -388,7 +387,7 @@ QString shownAs(const QString& toolTip)
     return document.toPlainText();
 }
 
-TEST(LogoNameTest, TooltipsAndAssistiveToolsNameTheStationAndCanPressIt)
+TEST(StationGridTest, TooltipsAndAssistiveToolsNameTheStation)
 {
     struct Case
     {
@@ -404,29 +403,25 @@ TEST(LogoNameTest, TooltipsAndAssistiveToolsNameTheStationAndCanPressIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        paintBackground(window);
-        LogoWidget* logo =
-            addLogo(window, js::solid(192, 64, green), {c.name, "d", "http://radio.example/"});
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GridHarness grid({{"Before", "u", js::solid(192, 64, red)},
+                          {c.name, "http://radio.example/", js::solid(192, 64, green)}});
+        grid.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.window));
 
-        QHelpEvent hover(QEvent::ToolTip, QPoint(20, 20), logo->mapToGlobal(QPoint(20, 20)));
-        QCoreApplication::sendEvent(logo, &hover);
+        QWidget* viewport = grid.view->viewport();
+        const QPoint point = viewport->mapFrom(&grid.window, grid.at(1, {20, 20}));
+        QHelpEvent hover(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QCoreApplication::sendEvent(viewport, &hover);
         ASSERT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(shownAs(QToolTip::text()), c.shown);
         QToolTip::hideText();
 
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(logo);
-        ASSERT_NE(accessible, nullptr);
-        EXPECT_EQ(accessible->text(QAccessible::Name), c.shown);
-        EXPECT_EQ(accessible->role(), QAccessible::Button);
-        std::vector<std::string> clicked;
-        QObject::connect(logo, &LogoWidget::clicked,
-                         [&clicked](const Station& station) { clicked.push_back(station.name); });
-        ASSERT_NE(accessible->actionInterface(), nullptr);
-        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(clicked, std::vector<std::string>{c.name});
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.view);
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(table->tableInterface(), nullptr);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), c.shown);
     }
 }
 

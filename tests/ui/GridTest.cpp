@@ -1,18 +1,18 @@
 // The grid as the window builds it after an update: which logos stand in
-// which cells, the window's client size, scrolling, and clicks.
-#include "ui/LogoGrid.h"
-
+// which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
 #include "support/LauncherFixture.h"
 #include "support/WindowStart.h"
-#include "ui/LogoWidget.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressStrip.h"
+#include "ui/StationModel.h"
+#include "ui/StationView.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <filesystem>
 
@@ -20,30 +20,39 @@ using namespace quelmor;
 
 namespace {
 
-class LogoGridTest : public LauncherFixture
+class GridTest : public LauncherFixture
 {
 protected:
     // The whole start, as the program makes it.
     void start() { ASSERT_TRUE(runStart(window)); }
 
-    std::vector<LogoWidget*> logos() const
+    StationView& view() const { return *window.findChild<StationView*>(); }
+    const StationModel* model() const { return view().stationModel(); }
+    QWidget& viewport() const { return *view().viewport(); }
+
+    // The stations whose logos the grid shows, in order.
+    std::vector<std::size_t> shown() const
     {
-        const auto found = window.findChild<LogoGrid*>()->logos();
-        return {found.begin(), found.end()};
+        std::vector<std::size_t> stations;
+        for (std::size_t i = 0; model() && i < model()->stations().size(); ++i)
+            if (model()->hasLogo(i))
+                stations.push_back(i);
+        return stations;
     }
 
+    // Where each shown logo stands in the grid, as the view places it.
     std::vector<QPoint> positions() const
     {
         std::vector<QPoint> points;
-        for (const auto* logo : logos())
-            points.push_back(logo->pos());
-        std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) {
-            return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
-        });
+        const QPoint scrolled(view().horizontalScrollBar()->value(),
+                              view().verticalScrollBar()->value());
+        for (const std::size_t station : shown())
+            points.push_back(view().visualRect(model()->indexOf(station)).topLeft() + scrolled +
+                             QPoint(StationView::kMargin, StationView::kMargin));
         return points;
     }
 
-    QWidget& viewport() const { return *window.findChild<QScrollArea*>()->viewport(); }
+    int scrollBarWidth() const { return view().style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
     // The start, and the window active so that keys reach it.
     void startActive()
@@ -57,21 +66,35 @@ protected:
         QTest::keyClick(window.windowHandle(), key, modifiers);
     }
 
-    // The names of the stations whose logo has the focus: one at most.
-    std::string focusedStation() const
+    // The name of the station whose logo is framed; empty when none is.
+    std::string framedStation() const
     {
-        std::string names;
-        for (const auto* logo : logos())
-            if (logo->hasFocus())
-                names += logo->station().name;
-        return names;
+        if (!view().hasFocus() || !model())
+            return {};
+        const auto station = model()->stationAt(view().currentIndex());
+        return station ? model()->stations()[*station].name : std::string();
     }
 
-    LogoWidget& logoOf(const std::string& name) const
+    std::size_t stationNamed(const std::string& name) const
     {
-        const auto all = logos();
-        return **std::find_if(all.begin(), all.end(),
-                              [&](const LogoWidget* logo) { return logo->station().name == name; });
+        const auto& all = model()->stations();
+        return std::size_t(std::find_if(all.begin(), all.end(),
+                                        [&](const Station& s) { return s.name == name; }) -
+                           all.begin());
+    }
+
+    // The logo's rectangle in the viewport.
+    QRect logoRect(std::size_t station) const
+    {
+        return QRect(view().visualRect(model()->indexOf(station)).topLeft() +
+                         QPoint(StationView::kMargin, StationView::kMargin),
+                     QSize(StationView::kLogoWidth, StationView::kLogoHeight));
+    }
+
+    // A point of the station's logo, in the window.
+    QPoint onLogo(std::size_t station, QPoint inLogo = {100, 30}) const
+    {
+        return viewport().mapTo(&window, logoRect(station).topLeft() + inLogo);
     }
 
     // A player that writes each stream URL it is started on into a file of
@@ -98,7 +121,7 @@ protected:
 
 } // namespace
 
-TEST_F(LogoGridTest, DefaultGridPlacesThreeLogosInOneColumn)
+TEST_F(GridTest, DefaultGridPlacesThreeLogosInOneColumn)
 {
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
     writeSettings(server.url("/quelmor.ctl") + "\n" + server.url("/quelmor.dig") + "\n" +
@@ -108,11 +131,13 @@ TEST_F(LogoGridTest, DefaultGridPlacesThreeLogosInOneColumn)
     EXPECT_EQ(window.size(), QSize(199, 205));
     EXPECT_EQ(viewport().size(), QSize(199, 205));
     EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {2, 69}, {2, 136}}));
-    for (const auto* logo : logos())
-        EXPECT_EQ(logo->size(), QSize(192, 64));
+    for (const std::size_t station : shown())
+        EXPECT_EQ(logoRect(station).size(), QSize(192, 64));
 }
 
-TEST_F(LogoGridTest, CellsFollowTheStationIndexAndKeepGaps)
+// The grid scrolls down, so the window is widened by the scroll bar: the
+// two columns show whole, and no bar across covers the last row.
+TEST_F(GridTest, CellsFollowTheStationIndexAndKeepGaps)
 {
     publish({{"A", "ua", Qt::red},
              {"B", "ub", Qt::green},
@@ -122,26 +147,31 @@ TEST_F(LogoGridTest, CellsFollowTheStationIndexAndKeepGaps)
     server.put("/logos/" + digestTextOf(jpeg(Qt::green)) + ".jpg", "not the logo");
     writeServerSettings(2, 2, "Two by two");
     start();
-    EXPECT_EQ(window.size(), QSize(394, 138));
+    EXPECT_EQ(window.size(), QSize(394 + scrollBarWidth(), 138));
     // B's logo never arrived intact: its cell stays empty.
     EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {2, 69}, {197, 69}, {2, 136}}));
     EXPECT_EQ(statusLabelOf(window).text(), QStringLiteral("Update Complete"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().verticalScrollBar()->isVisible(); }));
+    EXPECT_FALSE(view().horizontalScrollBar()->isVisible());
+    EXPECT_GE(viewport().width(), 2 * 195);
 }
 
-TEST_F(LogoGridTest, NoLogoShownLeavesTheWindowSizeAndSetsTheCaption)
+TEST_F(GridTest, NoLogoShownLeavesTheWindowSizeAndSetsTheCaption)
 {
     const std::string control = "A\r\n" + std::string(32, 'f') + " u\r\n";
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
     writeServerSettings(3, 3, "");
     start();
-    EXPECT_TRUE(logos().empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(window.size(), QSize(203, 33));
     EXPECT_EQ(window.windowTitle(), QString());
     EXPECT_TRUE(statusLabelOf(window).isVisible());
+    EXPECT_FALSE(view().horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view().verticalScrollBar()->isVisible());
 }
 
-TEST_F(LogoGridTest, ColumnAndRowCountsBelowOneCountAsOne)
+TEST_F(GridTest, ColumnAndRowCountsBelowOneCountAsOne)
 {
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
     for (const auto& [columns, rows] : {std::pair{0, 0}, std::pair{-5, -1}}) {
@@ -149,16 +179,16 @@ TEST_F(LogoGridTest, ColumnAndRowCountsBelowOneCountAsOne)
         writeServerSettings(columns, rows, "");
         MainWindow another(locations());
         ASSERT_TRUE(runStart(another));
-        EXPECT_EQ(another.size(), QSize(199, 71));
-        std::vector<QPoint> points;
-        for (const auto* logo : another.findChild<LogoGrid*>()->logos())
-            points.push_back(logo->pos());
-        std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
-        EXPECT_EQ(points, (std::vector<QPoint>{{2, 2}, {2, 69}}));
+        // One row shows; the second is reached with the scroll bar beside it.
+        EXPECT_EQ(another.size(), QSize(199 + scrollBarWidth(), 71));
+        const auto* model = another.findChild<StationView*>()->stationModel();
+        EXPECT_EQ(model->columns(), 1);
+        EXPECT_TRUE(model->hasLogo(0) && model->hasLogo(1));
+        EXPECT_EQ(model->indexOf(1).row(), 1);
     }
 }
 
-TEST_F(LogoGridTest, LogosBelowTheClientAreaAreReachedByScrolling)
+TEST_F(GridTest, LogosBelowTheClientAreaAreReachedByScrolling)
 {
     publish({{"A", "ua", Qt::red},
              {"B", "ub", Qt::green},
@@ -167,15 +197,15 @@ TEST_F(LogoGridTest, LogosBelowTheClientAreaAreReachedByScrolling)
     writeServerSettings(1, 3, "");
     start();
     EXPECT_EQ(positions().back(), QPoint(2, 203));
-    const auto* grid = window.findChild<LogoGrid*>();
-    EXPECT_GE(grid->height(), 203 + 64);
-    EXPECT_LT(viewport().height(), grid->height());
-    // The scroll area takes in the grid's new size at its next layout.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window.findChild<QScrollArea*>()->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(viewport().height(), 205);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().verticalScrollBar()->isVisible(); }));
+    EXPECT_GE(view().verticalScrollBar()->maximum() + viewport().height(), 203 + 64);
+    // Scrolled to the end, the last logo shows whole.
+    view().verticalScrollBar()->setValue(view().verticalScrollBar()->maximum());
+    EXPECT_TRUE(viewport().rect().contains(logoRect(3)));
 }
 
-TEST_F(LogoGridTest, TheWindowStopsAtTheScreenAndTheGridScrollsBeyond)
+TEST_F(GridTest, TheWindowStopsAtTheScreenAndTheGridScrollsBeyond)
 {
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
     writeServerSettings(10, 20, "");
@@ -189,7 +219,7 @@ TEST_F(LogoGridTest, TheWindowStopsAtTheScreenAndTheGridScrollsBeyond)
     EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {197, 2}}));
 }
 
-TEST_F(LogoGridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
+TEST_F(GridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
 {
     publish({{"A", "ua", Qt::red},
              {"B", "ub", Qt::green},
@@ -214,7 +244,54 @@ TEST_F(LogoGridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
     EXPECT_EQ(window.phase(), MainWindow::Phase::Ready);
 }
 
-TEST_F(LogoGridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
+// A logo file that changes or is taken by another program after its check
+// shows as a station without a logo when it is first painted: its cell stays
+// empty, and no box opens from inside a paint.
+TEST_F(GridTest, ALogoFileSpoiledAfterItsCheckLeavesItsCellEmpty)
+{
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue},
+             {"D", "ud", Qt::yellow}});
+    writeServerSettings(1, 1, "");
+    start();
+    ASSERT_EQ(shown(), (std::vector<std::size_t>{0, 1, 2, 3}));
+    // C and D lie below the window: not painted yet, so not decoded either.
+    std::filesystem::remove(logoPath(digestTextOf(jpeg(Qt::blue))));
+    std::ofstream(logoPath(digestTextOf(jpeg(Qt::yellow))), std::ios::binary) << "spoiled";
+    view().resize(199, 4 * 67 + 4);
+    const QImage screen = view().grab().toImage();
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.shown().empty());
+    const QColor background = viewport().palette().color(QPalette::Window);
+    EXPECT_NE(screen.pixelColor(QPoint(100, 40)), background);
+    EXPECT_NE(screen.pixelColor(QPoint(100, 67 + 40)), background);
+    EXPECT_EQ(screen.pixelColor(QPoint(100, 134 + 40)), background);
+    EXPECT_EQ(screen.pixelColor(QPoint(100, 201 + 40)), background);
+}
+
+// While the missing logos arrive, a thin bar along the window's bottom edge
+// fills with them; it is gone once they are all there.
+TEST_F(GridTest, TheLogoPhaseShowsItsProgressAlongTheBottomEdge)
+{
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    writeServerSettings(1, 3, "");
+    const std::string third = "/logos/" + digestTextOf(jpeg(Qt::blue)) + ".jpg";
+    std::optional<double> fraction;
+    std::optional<QRect> where;
+    auto* strip = window.findChild<ProgressStrip*>();
+    server.onRequest = [&](const std::string& path) {
+        if (path != third || !strip->isVisible())
+            return;
+        fraction = strip->fraction();
+        where = strip->geometry();
+    };
+    start();
+    ASSERT_TRUE(fraction.has_value());
+    EXPECT_DOUBLE_EQ(*fraction, 2.0 / 3.0);
+    EXPECT_EQ(*where, QRect(0, 33 - 3, 203, 3));
+    EXPECT_FALSE(strip->isVisible());
+}
+
+TEST_F(GridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
 {
     const std::string shared = "http://radio.example/shared";
     const std::string url = "http://radio.example/live stream?a=\"1\"";
@@ -228,24 +305,20 @@ TEST_F(LogoGridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
     writeServerSettings(1, 2, "");
     const auto recorded = recordPlayers();
     start();
-    const auto shown = logos();
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown().size(), 2u);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto at = [&](int row, QPoint point) {
-        return window.findChild<LogoGrid*>()->mapTo(&window, QPoint(2, 2 + 67 * row) + point);
-    };
     QWindow* handle = window.windowHandle();
-    QTest::mouseClick(handle, Qt::LeftButton, {}, at(1, {150, 50}));
-    QTest::mouseClick(handle, Qt::RightButton, {}, at(1, {10, 10}));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onLogo(1, {150, 50}));
+    QTest::mouseClick(handle, Qt::RightButton, {}, onLogo(1, {10, 10}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(recorded).size() >= url.size() + 1; }, 5000));
-    QTest::mouseDClick(handle, Qt::LeftButton, {}, at(0, {10, 10}));
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, onLogo(0, {10, 10}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return readFile(recorded).size() >= url.size() + shared.size() + 2; }, 5000));
     QTest::qWait(200); // a second start of a double-click would show by now
     EXPECT_EQ(readFile(recorded), url + "\n" + shared + "\n");
 }
 
-TEST_F(LogoGridTest, TabAndArrowsMoveTheFocusFromLogoToLogoInGridOrder)
+TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
 {
     // Three columns; E's logo never arrives intact, and the last row is short:
     //   A B C
@@ -262,18 +335,18 @@ TEST_F(LogoGridTest, TabAndArrowsMoveTheFocusFromLogoToLogoInGridOrder)
     server.put("/logos/" + digestTextOf(jpeg(Qt::cyan)) + ".jpg", "not the logo");
     writeServerSettings(3, 3, "");
     startActive();
-    ASSERT_EQ(logos().size(), 7u);
+    ASSERT_EQ(shown().size(), 7u);
 
     struct Step
     {
         Qt::Key key;
-        const char* focused;
+        const char* framed;
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     struct Case
     {
         const char* name;
-        std::vector<Step> steps; // from no focused logo
+        std::vector<Step> steps; // from no framed logo
     };
     const Qt::Key tab = Qt::Key_Tab, left = Qt::Key_Left, right = Qt::Key_Right, up = Qt::Key_Up,
                   down = Qt::Key_Down;
@@ -314,21 +387,21 @@ TEST_F(LogoGridTest, TabAndArrowsMoveTheFocusFromLogoToLogoInGridOrder)
         {"Right and Down stay on the last logo",
          {{tab, "H", Qt::ShiftModifier}, {right, "H"}, {down, "H"}, {left, "G"}, {up, "D"}}},
     };
-    const QPoint emptyCell = window.findChild<LogoGrid*>()->mapTo(&window, QPoint(200, 80));
+    const QPoint emptyCell = viewport().mapTo(&window, QPoint(200, 80));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, emptyCell);
-        ASSERT_EQ(focusedStation(), "");
+        ASSERT_EQ(framedStation(), "");
         for (const Step& step : c.steps) {
             press(step.key, step.modifiers);
-            EXPECT_EQ(focusedStation(), step.focused)
+            EXPECT_EQ(framedStation(), step.framed)
                 << "key " << int(step.key) << ", modifiers " << int(step.modifiers);
         }
     }
 }
 
-TEST_F(LogoGridTest, EnterOrSpaceStartsOnePlayerOnTheFocusedStationPerPress)
+TEST_F(GridTest, EnterOrSpaceStartsOnePlayerOnTheFramedStationPerPress)
 {
     publish({{"A", "http://radio.example/a", Qt::red},
              {"B", "http://radio.example/b", Qt::green},
@@ -362,7 +435,7 @@ TEST_F(LogoGridTest, EnterOrSpaceStartsOnePlayerOnTheFocusedStationPerPress)
               "http://radio.example/a\nhttp://radio.example/b\nhttp://radio.example/c\n");
 }
 
-TEST_F(LogoGridTest, TheFocusedLogoIsScrolledIntoView)
+TEST_F(GridTest, TheFramedLogoIsScrolledIntoView)
 {
     // Twenty columns of five rows, in a window of three rows and no wider
     // than the screen: the grid scrolls both ways.
@@ -372,14 +445,12 @@ TEST_F(LogoGridTest, TheFocusedLogoIsScrolledIntoView)
     publish(stations);
     writeServerSettings(20, 3, "");
     startActive();
-    auto* scrollArea = window.findChild<QScrollArea*>();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return scrollArea->verticalScrollBar()->isVisible() &&
-               scrollArea->horizontalScrollBar()->isVisible();
+        return view().verticalScrollBar()->isVisible() &&
+               view().horizontalScrollBar()->isVisible();
     }));
     const auto inView = [&](const std::string& name) {
-        const LogoWidget& logo = logoOf(name);
-        return viewport().rect().contains(QRect(logo.mapTo(&viewport(), QPoint()), logo.size()));
+        return viewport().rect().contains(logoRect(stationNamed(name)));
     };
     ASSERT_FALSE(inView("S19"));
     ASSERT_FALSE(inView("S99"));
@@ -399,14 +470,14 @@ TEST_F(LogoGridTest, TheFocusedLogoIsScrolledIntoView)
     for (const Step& step : steps)
         for (int i = 0; i < step.count; ++i) {
             press(step.key, step.modifiers);
-            const std::string focused = focusedStation();
-            ASSERT_FALSE(focused.empty());
-            EXPECT_TRUE(inView(focused)) << focused;
+            const std::string framed = framedStation();
+            ASSERT_FALSE(framed.empty());
+            EXPECT_TRUE(inView(framed)) << framed;
         }
-    EXPECT_EQ(focusedStation(), "S0");
+    EXPECT_EQ(framedStation(), "S0");
 }
 
-TEST_F(LogoGridTest, AClickLeavesNoLogoFocusedOrFramed)
+TEST_F(GridTest, AClickLeavesNoLogoFramed)
 {
     publish({{"A", "http://radio.example/a", Qt::red}, {"B", "http://radio.example/b", Qt::green}});
     writeServerSettings(2, 1, "");
@@ -415,18 +486,18 @@ TEST_F(LogoGridTest, AClickLeavesNoLogoFocusedOrFramed)
     const QImage untouched = window.grab().toImage();
     QWindow* handle = window.windowHandle();
     const auto click = [&](const std::string& name) {
-        QTest::mouseClick(handle, Qt::LeftButton, {}, logoOf(name).mapTo(&window, QPoint(100, 30)));
+        QTest::mouseClick(handle, Qt::LeftButton, {}, onLogo(stationNamed(name)));
     };
 
     click("A");
-    EXPECT_EQ(focusedStation(), "");
+    EXPECT_EQ(framedStation(), "");
     EXPECT_EQ(window.grab().toImage(), untouched);
 
-    // A logo the keyboard framed loses the focus to a click on another.
+    // A logo the keyboard framed loses the frame to a click on another.
     press(Qt::Key_Tab);
-    ASSERT_EQ(focusedStation(), "A");
+    ASSERT_EQ(framedStation(), "A");
     EXPECT_NE(window.grab().toImage(), untouched);
     click("B");
-    EXPECT_EQ(focusedStation(), "");
+    EXPECT_EQ(framedStation(), "");
     EXPECT_EQ(window.grab().toImage(), untouched);
 }

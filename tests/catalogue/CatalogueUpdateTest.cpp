@@ -1,13 +1,16 @@
-#include "catalogue/CatalogueUpdater.h"
+#include "catalogue/CatalogueUpdate.h"
 
 #include "catalogue/DistributionSettings.h"
 #include "core/Error.h"
 #include "core/Files.h"
-#include "core/Termination.h"
 #include "digest/Md5.h"
 #include "support/LauncherFixture.h"
+#include "support/UpdateRun.h"
 
+#include <QTest>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 using namespace quelmor;
 
@@ -27,7 +30,7 @@ std::vector<std::string> namesOf(const std::vector<Station>& stations)
     return names;
 }
 
-class CatalogueUpdaterTest : public LauncherFixture
+class CatalogueUpdateTest : public LauncherFixture
 {
 protected:
     // One update as the launcher makes it: the settings file read, then the
@@ -35,12 +38,12 @@ protected:
     Update update()
     {
         const CatalogueLocations where = locations();
-        CatalogueUpdater updater(readDistributionSettings(where.settingsFile), where.controlFile,
+        CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
                                  logoCache());
         Update run;
-        QObject::connect(&updater, &CatalogueUpdater::statusChanged,
+        QObject::connect(&updating, &CatalogueUpdate::statusChanged,
                          [&run](const std::string& text) { run.statuses.push_back(text); });
-        run.result = updater.run();
+        run.result = runUpdate(updating);
         return run;
     }
 
@@ -52,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(CatalogueUpdaterTest, FirstStartFetchesDigestControlFileAndLogos)
+TEST_F(CatalogueUpdateTest, FirstStartFetchesDigestControlFileAndLogos)
 {
     const std::string control =
         publish({{"Alpha", "http://a/stream", Qt::red}, {"Beta", "http://b/stream", Qt::green}});
@@ -74,10 +77,9 @@ TEST_F(CatalogueUpdaterTest, FirstStartFetchesDigestControlFileAndLogos)
                                                       "Processing Alpha", "Fetching Alpha",
                                                       "Processing Beta", "Fetching Beta"}));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(terminateRequested());
 }
 
-TEST_F(CatalogueUpdaterTest, SecondStartMakesOnlyTheDigestTransfer)
+TEST_F(CatalogueUpdateTest, SecondStartMakesOnlyTheDigestTransfer)
 {
     publish({{"Alpha", "http://a/stream", Qt::red}});
     writeServerSettings(1, 3, "");
@@ -91,7 +93,7 @@ TEST_F(CatalogueUpdaterTest, SecondStartMakesOnlyTheDigestTransfer)
     EXPECT_EQ(second.result.stations.size(), 1u);
 }
 
-TEST_F(CatalogueUpdaterTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
+TEST_F(CatalogueUpdateTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
 {
     const std::string control = "A\r\nd u\r\n";
     const std::string digest = digestTextOf(control);
@@ -129,7 +131,7 @@ TEST_F(CatalogueUpdaterTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
     }
 }
 
-TEST_F(CatalogueUpdaterTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
+TEST_F(CatalogueUpdateTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
 {
     const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
     work.write("quelmor.ctl", control); // current, but the server's answer is unusable
@@ -142,12 +144,11 @@ TEST_F(CatalogueUpdaterTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
     EXPECT_TRUE(run.result.stations.empty());
     EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
-    // The update itself neither shows a message nor ends the program.
+    // The update itself shows no message.
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(terminateRequested());
 }
 
-TEST_F(CatalogueUpdaterTest, NoSettingsFileMeansTwoFailedTransfers)
+TEST_F(CatalogueUpdateTest, NoSettingsFileMeansTwoFailedTransfers)
 {
     const Update run = update();
     EXPECT_FALSE(run.result.verified);
@@ -155,7 +156,7 @@ TEST_F(CatalogueUpdaterTest, NoSettingsFileMeansTwoFailedTransfers)
     EXPECT_FALSE(std::filesystem::exists(work.path("quelmor.ctl")));
 }
 
-TEST_F(CatalogueUpdaterTest, RelocationWithABodyStoresAndLoadsTheControlFileItLeadsTo)
+TEST_F(CatalogueUpdateTest, RelocationWithABodyStoresAndLoadsTheControlFileItLeadsTo)
 {
     const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
     server.put("/moved.ctl", control);
@@ -170,7 +171,7 @@ TEST_F(CatalogueUpdaterTest, RelocationWithABodyStoresAndLoadsTheControlFileItLe
     EXPECT_EQ(namesOf(run.result.stations), (std::vector<std::string>{"Alpha"}));
 }
 
-TEST_F(CatalogueUpdaterTest, FailedLogoTransfersLeaveNothingInTheCache)
+TEST_F(CatalogueUpdateTest, FailedLogoTransfersLeaveNothingInTheCache)
 {
     const std::string good = jpeg(Qt::red);
     const std::string digest = digestTextOf(good);
@@ -194,7 +195,7 @@ TEST_F(CatalogueUpdaterTest, FailedLogoTransfersLeaveNothingInTheCache)
         2);
 }
 
-TEST_F(CatalogueUpdaterTest, PresentLogoFilesAreNeverFetchedOrTouched)
+TEST_F(CatalogueUpdateTest, PresentLogoFilesAreNeverFetchedOrTouched)
 {
     publish({{"Alpha", "u", Qt::red}});
     const std::string digest = digestTextOf(jpeg(Qt::red));
@@ -209,7 +210,7 @@ TEST_F(CatalogueUpdaterTest, PresentLogoFilesAreNeverFetchedOrTouched)
                                                       "Processing Alpha"}));
 }
 
-TEST_F(CatalogueUpdaterTest, DigestTextWithAPathSeparatorHasNoLogo)
+TEST_F(CatalogueUpdateTest, DigestTextWithAPathSeparatorHasNoLogo)
 {
     const std::string control = "Up\r\n../x u1\r\nBack\r\na\\b u2\r\n";
     server.put("/quelmor.ctl", control);
@@ -221,18 +222,83 @@ TEST_F(CatalogueUpdaterTest, DigestTextWithAPathSeparatorHasNoLogo)
     EXPECT_EQ(namesOf(run.result.stations), (std::vector<std::string>{"Up", "Back"}));
 }
 
-TEST_F(CatalogueUpdaterTest, ControlFileHeldByAnotherWriterRaisesTheOpenError)
+TEST_F(CatalogueUpdateTest, ControlFileHeldByAnotherWriterEndsTheUpdateWithTheOpenError)
 {
     const std::string control = publish({{"Alpha", "u", Qt::red}});
     work.write("quelmor.ctl", control);
     writeServerSettings(1, 3, "");
     const auto writer = createForWriting(work.path("quelmor.ctl"));
+    const Update run = update();
+    ASSERT_TRUE(run.result.error);
     try {
-        update();
-        FAIL() << "no error";
+        std::rethrow_exception(run.result.error);
     } catch (const OpenError& e) {
         EXPECT_EQ(e.message(), "Cannot open file quelmor.ctl");
     }
+    EXPECT_FALSE(run.result.verified);
+}
+
+// The logo phase tells how far it is: a step for each station whose logo
+// was missing as the stations were read, also when another station brought
+// that logo meanwhile, or its transfer failed.
+TEST_F(CatalogueUpdateTest, TheLogoPhaseReportsItsProgress)
+{
+    const std::string red = jpeg(Qt::red), green = jpeg(Qt::green), blue = jpeg(Qt::blue);
+    const std::string control = "A\r\n" + digestTextOf(red) + " ua\r\nB\r\n" +
+                                digestTextOf(green) + " ub\r\nC\r\n" + digestTextOf(red) +
+                                " uc\r\nD\r\n" + digestTextOf(blue) + " ud\r\n";
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    server.put("/logos/" + digestTextOf(red) + ".jpg", red);
+    // D's logo is not served: its step comes all the same.
+    std::filesystem::create_directories(program.path("images"));
+    program.write("images/" + digestTextOf(green) + ".jpg", green);
+    writeServerSettings(1, 3, "");
+
+    const CatalogueLocations where = locations();
+    CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
+                             logoCache());
+    std::vector<std::pair<qint64, qint64>> steps;
+    QObject::connect(&updating, &CatalogueUpdate::progress,
+                     [&](qint64 done, qint64 total) { steps.emplace_back(done, total); });
+    EXPECT_TRUE(runUpdate(updating).verified);
+    EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+
+    // With every logo present there is no logo phase to report.
+    steps.clear();
+    server.put("/logos/" + digestTextOf(blue) + ".jpg", blue);
+    CatalogueUpdate again(readDistributionSettings(where.settingsFile), where.controlFile,
+                          logoCache());
+    QObject::connect(&again, &CatalogueUpdate::progress,
+                     [&](qint64 done, qint64 total) { steps.emplace_back(done, total); });
+    runUpdate(again);
+    EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>>{{0, 1}, {1, 1}}));
+}
+
+// An update destroyed while its transfer waits for the server is gone at once:
+// it starts no later transfer and leaves nothing behind in the cache.
+TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
+{
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
+    const std::string heldLogo = "/logos/" + digestTextOf(jpeg(Qt::red)) + ".jpg";
+    CatalogueServer::Answer held;
+    held.hold = true;
+    server.put(heldLogo, held);
+    writeServerSettings(1, 3, "");
+
+    const CatalogueLocations where = locations();
+    auto updating = std::make_unique<CatalogueUpdate>(
+        readDistributionSettings(where.settingsFile), where.controlFile, logoCache());
+    bool finished = false;
+    QObject::connect(updating.get(), &CatalogueUpdate::finished, [&] { finished = true; });
+    updating->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }));
+    updating.reset();
+    QTest::qWait(200);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", heldLogo}));
+    EXPECT_TRUE(std::filesystem::is_empty(program.path("images")));
 }
 
 namespace {
@@ -245,7 +311,7 @@ struct ControlCase
 
 } // namespace
 
-TEST_F(CatalogueUpdaterTest, ControlFileEntriesAreLinePairs)
+TEST_F(CatalogueUpdateTest, ControlFileEntriesAreLinePairs)
 {
     using namespace std::string_literals;
     const std::vector<ControlCase> cases = {

@@ -1,0 +1,218 @@
+#include "catalogue/CatalogueUpdate.h"
+
+#include "catalogue/ControlFile.h"
+#include "catalogue/VerifiedDownload.h"
+#include "digest/FileCheck.h"
+#include "net/HttpTransfer.h"
+#include "net/MemorySink.h"
+
+#include <chrono>
+
+namespace quelmor {
+namespace {
+
+// The digest response's first characters are the expected digest text.
+constexpr std::size_t kDigestTextLength = 32;
+
+// A digest text is 32 characters; this one can never equal one.
+const std::string kMatchesNothing = "no digest text";
+
+// How long one step of loading the stations holds the event loop: well within
+// a display frame, so the window paints and answers while a catalogue of a
+// million stations loads.
+constexpr std::chrono::milliseconds kSlice{8};
+
+} // namespace
+
+// The stations of the verified control file, loaded in steps.
+struct CatalogueUpdate::Loading
+{
+    explicit Loading(std::string controlText) : text(std::move(controlText)), reader(text) {}
+
+    std::string text;
+    ControlFileReader reader;
+    std::vector<Station> stations;
+    // Per station: its logo was missing when the stations were read.
+    std::vector<bool> lacking;
+    std::size_t next = 0;
+    qint64 missing = 0;
+    qint64 passed = 0;
+};
+
+CatalogueUpdate::CatalogueUpdate(DistributionSettings settings, std::string controlFile,
+                                 LogoCache cache, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), controlFile_(std::move(controlFile)),
+      cache_(std::move(cache))
+{}
+
+CatalogueUpdate::~CatalogueUpdate() = default;
+
+void CatalogueUpdate::start()
+{
+    emit statusChanged("Checking for updates");
+    digestText_ = std::make_unique<MemorySink>(kDigestTextLength);
+    fetch(settings_.digestUrl, *digestText_, &CatalogueUpdate::digestArrived);
+}
+
+void CatalogueUpdate::fetch(const std::string& url, DocumentSink& sink,
+                            void (CatalogueUpdate::*arrived)())
+{
+    transfer_ = client_.get(url, sink);
+    connect(transfer_.get(), &HttpTransfer::finished, this, arrived);
+}
+
+bool CatalogueUpdate::fetched() const
+{
+    return transfer_->succeeded() && transfer_->status() < 400;
+}
+
+void CatalogueUpdate::digestArrived()
+{
+    transfer_.reset();
+    const std::string& text = digestText_->bytes();
+    expectedDigest_ = text.size() == kDigestTextLength ? text : kMatchesNothing;
+    digestText_.reset();
+    checkLocalControlFile();
+}
+
+void CatalogueUpdate::checkLocalControlFile()
+{
+    try {
+        if (loadIfVerified())
+            return;
+    } catch (...) {
+        return fail();
+    }
+    emit statusChanged("Fetching updates");
+    // Only the control file the digest text names replaces the stored one: an
+    // error page or a broken transfer must not take the place of a good file.
+    download_ = std::make_unique<VerifiedDownload>(controlFile_, kMaxControlFileSize);
+    fetch(settings_.controlFileUrl, *download_, &CatalogueUpdate::controlFileArrived);
+}
+
+void CatalogueUpdate::controlFileArrived()
+{
+    transfer_.reset();
+    // However the transfer ended, bytes that match the digest text are the
+    // whole control file.
+    download_->place(true, expectedDigest_, VerifiedDownload::Placement::Replace);
+    download_.reset();
+    try {
+        if (!loadIfVerified())
+            finish({});
+    } catch (...) {
+        fail();
+    }
+}
+
+// Starts loading the stations when the control file matches the digest text.
+// Raises OpenError when it exists but cannot be read exclusively.
+bool CatalogueUpdate::loadIfVerified()
+{
+    auto text = readVerifiedFile(controlFile_, expectedDigest_, kMaxControlFileSize);
+    if (!text)
+        return false;
+    loading_ = std::make_unique<Loading>(std::move(*text));
+    slice_.start();
+    findMissingLogos();
+    return true;
+}
+
+bool CatalogueUpdate::sliceIsOver() const
+{
+    return slice_.hasExpired(kSlice.count());
+}
+
+void CatalogueUpdate::continueLater(void (CatalogueUpdate::*step)())
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+            slice_.start();
+            (this->*step)();
+        },
+        Qt::QueuedConnection);
+}
+
+// Reads the stations and sees which logos are missing, so that the logo
+// phase's progress knows its end before it starts.
+void CatalogueUpdate::findMissingLogos()
+{
+    Loading& loading = *loading_;
+    while (auto station = loading.reader.next()) {
+        const bool lacks = cache_.lacks(station->logoDigest);
+        loading.lacking.push_back(lacks);
+        loading.missing += lacks ? 1 : 0;
+        loading.stations.push_back(std::move(*station));
+        if (sliceIsOver())
+            return continueLater(&CatalogueUpdate::findMissingLogos);
+    }
+    loading.text = {};
+    if (loading.missing > 0)
+        emit progress(0, loading.missing);
+    loadStations();
+}
+
+void CatalogueUpdate::loadStations()
+{
+    Loading& loading = *loading_;
+    while (loading.next < loading.stations.size()) {
+        const std::size_t i = loading.next++;
+        const Station& station = loading.stations[i];
+        emit statusChanged("Processing " + station.name);
+        if (loading.lacking[i]) {
+            // Another station may have brought the same logo meanwhile.
+            if (cache_.lacks(station.logoDigest))
+                return fetchLogo(station);
+            emit progress(++loading.passed, loading.missing);
+        }
+        if (sliceIsOver())
+            return continueLater(&CatalogueUpdate::loadStations);
+    }
+    UpdateResult result;
+    result.verified = true;
+    result.stations = std::move(loading.stations);
+    loading_.reset();
+    finish(std::move(result));
+}
+
+void CatalogueUpdate::fetchLogo(const Station& station)
+{
+    emit statusChanged("Fetching " + station.name);
+    // Made once a run; should it go missing later, the logo's file cannot be
+    // created and the logo is fetched at the next start.
+    if (!logoFolderMade_)
+        logoFolderMade_ = cache_.makeFolder();
+    download_ = std::make_unique<VerifiedDownload>(*cache_.pathFor(station.logoDigest),
+                                                   LogoCache::kMaxLogoSize);
+    fetch(logoUrl(settings_.logoBaseUrl, station.logoDigest), *download_,
+          &CatalogueUpdate::logoArrived);
+}
+
+void CatalogueUpdate::logoArrived()
+{
+    Loading& loading = *loading_;
+    const bool transferred = fetched();
+    transfer_.reset();
+    download_->place(transferred, loading.stations[loading.next - 1].logoDigest,
+                     VerifiedDownload::Placement::KeepExisting);
+    download_.reset();
+    emit progress(++loading.passed, loading.missing);
+    slice_.start();
+    loadStations();
+}
+
+void CatalogueUpdate::fail()
+{
+    UpdateResult result;
+    result.error = std::current_exception();
+    finish(std::move(result));
+}
+
+void CatalogueUpdate::finish(UpdateResult result)
+{
+    loading_.reset();
+    emit finished(result);
+}
+
+} // namespace quelmor

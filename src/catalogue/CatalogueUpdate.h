@@ -1,0 +1,94 @@
+#pragma once
+
+#include "catalogue/DistributionSettings.h"
+#include "catalogue/LogoCache.h"
+#include "catalogue/Station.h"
+#include "net/HttpClient.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelmor {
+
+class DocumentSink;
+class HttpTransfer;
+class MemorySink;
+class VerifiedDownload;
+
+// What an update came to: the stations of a control file that matched the
+// server's digest text, or no verified control file at all, or an error that
+// ended the update (a control file another program holds).
+struct UpdateResult
+{
+    bool verified = false;
+    std::vector<Station> stations; // empty unless verified
+    std::exception_ptr error;
+};
+
+// Brings the local copy of the catalogue up to date: fetches the server's
+// digest text, checks the local control file against it, fetches the control
+// file when it does not match and checks it again, then loads its stations and
+// fetches every logo missing from the cache, one transfer at a time. Each step
+// is announced with statusChanged() before it starts. The work goes in steps
+// between which the event loop runs; destroying the update abandons it at
+// once, and no later transfer starts.
+class CatalogueUpdate : public QObject
+{
+    Q_OBJECT
+public:
+    CatalogueUpdate(DistributionSettings settings, std::string controlFile, LogoCache cache,
+                    QObject* parent = nullptr);
+    ~CatalogueUpdate() override;
+
+    void start();
+
+signals:
+    // 8-bit text, as the catalogue holds its station names.
+    void statusChanged(const std::string& text);
+    // Of the stations whose logo was missing as the stations began to load,
+    // `done` have had their logo fetched, or found it fetched for another.
+    void progress(qint64 done, qint64 total);
+    // The receiver may take the result's stations: the update is over.
+    void finished(quelmor::UpdateResult& result);
+
+private:
+    struct Loading;
+
+    void digestArrived();
+    void checkLocalControlFile();
+    void controlFileArrived();
+    bool loadIfVerified();
+    void findMissingLogos();
+    void loadStations();
+    void fetchLogo(const Station& station);
+    void logoArrived();
+    void finish(UpdateResult result);
+    void fail();
+    bool sliceIsOver() const;
+    void continueLater(void (CatalogueUpdate::*step)());
+    // Starts a transfer into the sink; `arrived` runs when it has ended.
+    void fetch(const std::string& url, DocumentSink& sink, void (CatalogueUpdate::*arrived)());
+    // The transfer ended with a status below 400.
+    bool fetched() const;
+
+    DistributionSettings settings_;
+    std::string controlFile_;
+    LogoCache cache_;
+    HttpClient client_;
+    std::string expectedDigest_;
+    std::unique_ptr<Loading> loading_;
+    bool logoFolderMade_ = false;
+    QElapsedTimer slice_;
+    // The sinks are declared before the transfer, which may end its document
+    // as it is destroyed.
+    std::unique_ptr<MemorySink> digestText_;
+    std::unique_ptr<VerifiedDownload> download_;
+    std::unique_ptr<HttpTransfer> transfer_;
+};
+
+} // namespace quelmor

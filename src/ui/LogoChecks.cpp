@@ -1,0 +1,142 @@
+#include "ui/LogoChecks.h"
+
+#include "digest/FileCheck.h"
+#include "image/JpegPicture.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace quelmor {
+namespace {
+
+// The first logos are checked a few at a time, so the first cells show at
+// once; then in larger batches, each told back to the window as one.
+constexpr std::size_t kFirstBatch = 16;
+constexpr std::size_t kLargestBatch = 256;
+
+} // namespace
+
+LogoChecks::LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent)
+    : QObject(parent), cache_(std::move(cache)), first_(stations.size()),
+      verdicts_(stations.size(), Verdict::Pending),
+      stopped_(std::make_shared<std::atomic_bool>(false))
+{
+    std::unordered_map<std::string_view, std::size_t> firstWith;
+    firstWith.reserve(stations.size());
+    std::vector<Job> batch;
+    std::size_t batchSize = kFirstBatch;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const auto [first, isNew] = firstWith.emplace(stations[i].logoDigest, i);
+        first_[i] = first->second;
+        if (!isNew)
+            continue;
+        batch.push_back({i, stations[i].logoDigest});
+        if (batch.size() == batchSize) {
+            pendingJobs_.push_back(std::move(batch));
+            batch = {};
+            batchSize = std::min(batchSize * 2, kLargestBatch);
+        }
+    }
+    if (!batch.empty())
+        pendingJobs_.push_back(std::move(batch));
+}
+
+LogoChecks::~LogoChecks()
+{
+    *stopped_ = true;
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void LogoChecks::start()
+{
+    if (first_.empty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                over_ = true;
+                emit finished();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    for (auto& jobs : pendingJobs_)
+        submit(std::move(jobs));
+    pendingJobs_.clear();
+}
+
+void LogoChecks::submit(std::vector<Job> jobs)
+{
+    pool_.start([this, jobs = std::move(jobs), cache = cache_, stopped = stopped_] {
+        std::vector<Result> results;
+        results.reserve(jobs.size());
+        std::string bytes; // one file at a time
+        for (const Job& job : jobs) {
+            if (*stopped)
+                return;
+            Result result{job.station, Verdict::NoLogo, nullptr};
+            try {
+                const auto path = cache.pathFor(job.digest);
+                if (path && readVerifiedFileInto(*path, job.digest, LogoCache::kMaxLogoSize, bytes)) {
+                    // The header alone; the pixels are decoded when shown.
+                    JpegPicture(bytes, {});
+                    result.verdict = Verdict::Passed;
+                }
+            } catch (...) {
+                result.verdict = Verdict::Failed;
+                result.error = std::current_exception();
+            }
+            results.push_back(std::move(result));
+            // Nothing after a failure is ever shown.
+            if (results.back().verdict == Verdict::Failed)
+                break;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, results = std::move(results)]() mutable { arrived(std::move(results)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void LogoChecks::arrived(std::vector<Result> results)
+{
+    for (Result& result : results) {
+        verdicts_[result.station] = result.verdict;
+        if (result.error)
+            errors_[result.station] = std::move(result.error);
+    }
+    tellInOrder();
+}
+
+void LogoChecks::tellInOrder()
+{
+    if (over_)
+        return;
+    std::vector<std::size_t> shown;
+    while (next_ < first_.size()) {
+        const std::size_t checked = first_[next_];
+        const Verdict verdict = verdicts_[checked];
+        if (verdict == Verdict::Pending)
+            break;
+        if (verdict == Verdict::Failed) {
+            over_ = true;
+            *stopped_ = true;
+            pool_.clear();
+            if (!shown.empty())
+                emit passed(shown);
+            emit failed(next_, errors_[checked]);
+            emit finished();
+            return;
+        }
+        if (verdict == Verdict::Passed)
+            shown.push_back(next_);
+        ++next_;
+    }
+    if (!shown.empty())
+        emit passed(shown);
+    if (next_ == first_.size()) {
+        over_ = true;
+        emit finished();
+    }
+}
+
+} // namespace quelmor

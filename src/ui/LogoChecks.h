@@ -1,0 +1,76 @@
+#pragma once
+
+#include "catalogue/LogoCache.h"
+#include "catalogue/Station.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace quelmor {
+
+// Checks every station's logo file once, before the grid shows it: read
+// whole, its digest text compared with the one that names it, its JPEG header
+// read. The files are read on worker threads, a logo shared by several
+// stations once; the results are told in catalogue order. Destroying the
+// checks stops them, waiting only for the files being read.
+class LogoChecks : public QObject
+{
+    Q_OBJECT
+public:
+    LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent = nullptr);
+    ~LogoChecks() override;
+
+    void start();
+
+signals:
+    // These stations' logos passed, in catalogue order after those told before.
+    void passed(const std::vector<std::size_t>& stations);
+    // The logo of this station could not be read (another program holds it)
+    // or is no JPEG; no station from it on gets a logo, and nothing more is told.
+    void failed(std::size_t station, std::exception_ptr error);
+    // Every station is told: the last signal.
+    void finished();
+
+private:
+    enum class Verdict : std::uint8_t
+    {
+        Pending,
+        Passed,
+        NoLogo,
+        Failed
+    };
+    struct Job
+    {
+        std::size_t station;
+        std::string digest;
+    };
+    struct Result
+    {
+        std::size_t station;
+        Verdict verdict;
+        std::exception_ptr error;
+    };
+
+    void submit(std::vector<Job> jobs);
+    void arrived(std::vector<Result> results);
+    void tellInOrder();
+
+    LogoCache cache_;
+    // Per station, the first station with its logo, which alone is checked.
+    std::vector<std::size_t> first_;
+    std::vector<Verdict> verdicts_;
+    std::map<std::size_t, std::exception_ptr> errors_;
+    std::vector<std::vector<Job>> pendingJobs_;
+    std::size_t next_ = 0;
+    bool over_ = false;
+    std::shared_ptr<std::atomic_bool> stopped_;
+    QThreadPool pool_;
+};
+
+} // namespace quelmor

@@ -1,0 +1,104 @@
+#include "ui/StationModel.h"
+
+#include "core/DisplayText.h"
+
+#include <QTextDocument>
+#include <algorithm>
+#include <limits>
+
+namespace quelmor {
+namespace {
+
+// A row of more columns than this would be wider than a scroll bar's range.
+constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / 195;
+
+QString toolTipFor(const QString& name)
+{
+    // Qt shows a tooltip that looks like markup as rich text; a station called
+    // "<b>Rock</b>" is shown as it is named, as the status label shows it.
+    if (!Qt::mightBeRichText(name))
+        return name;
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(name.toHtmlEscaped());
+}
+
+} // namespace
+
+StationModel::StationModel(std::vector<Station> stations, std::int32_t columns, QObject* parent)
+    : QAbstractTableModel(parent), stations_(std::move(stations)),
+      hasLogo_(stations_.size(), false),
+      columns_(int(std::clamp<std::int64_t>(columns, 1, kMaxColumns)))
+{}
+
+int StationModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int StationModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !columnsShown_ ? 0 : columns_;
+}
+
+std::optional<std::size_t> StationModel::stationAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return std::nullopt;
+    const auto station = std::size_t(index.row()) * std::size_t(columns_) + std::size_t(index.column());
+    if (station >= stations_.size())
+        return std::nullopt;
+    return station;
+}
+
+QModelIndex StationModel::indexOf(std::size_t station) const
+{
+    if (station >= stations_.size())
+        return {};
+    return index(int(station / std::size_t(columns_)), int(station % std::size_t(columns_)));
+}
+
+QVariant StationModel::data(const QModelIndex& index, int role) const
+{
+    const auto station = stationAt(index);
+    if (!station || !hasLogo_[*station])
+        return {};
+    switch (role) {
+    case Qt::ToolTipRole:
+        return toolTipFor(displayText(stations_[*station].name));
+    case Qt::AccessibleTextRole:
+        return displayText(stations_[*station].name);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags StationModel::flags(const QModelIndex& index) const
+{
+    const auto station = stationAt(index);
+    return station && hasLogo_[*station] ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void StationModel::showLogos(const std::vector<std::size_t>& shown)
+{
+    if (shown.empty())
+        return;
+    for (const std::size_t station : shown)
+        hasLogo_[station] = true;
+    const int firstRow = int(shown.front() / std::size_t(columns_));
+    const int lastRow = int(shown.back() / std::size_t(columns_));
+    const int oldRows = rows_;
+    if (firstRow < oldRows)
+        emit dataChanged(index(firstRow, 0), index(std::min(lastRow, oldRows - 1), columns_ - 1));
+    // Until the first logo there is no grid at all: no columns to scroll to.
+    if (oldRows == 0) {
+        beginInsertColumns({}, 0, columns_ - 1);
+        columnsShown_ = true;
+        endInsertColumns();
+    }
+    if (lastRow >= oldRows) {
+        beginInsertRows({}, oldRows, lastRow);
+        rows_ = lastRow + 1;
+        endInsertRows();
+    }
+}
+
+} // namespace quelmor

@@ -1,0 +1,258 @@
+#include "ui/StationView.h"
+
+#include "ui/StationModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
+
+namespace quelmor {
+
+StationView::StationView(QWidget* parent) : QTableView(parent)
+{
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    horizontalHeader()->setDefaultSectionSize(kCellWidth);
+    verticalHeader()->setDefaultSectionSize(kCellHeight);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setTabKeyNavigation(true);
+    // A click must not scroll the grid; the keyboard's moves scroll to the
+    // frame themselves.
+    setAutoScroll(false);
+    // Where no logo is, the window shows through, as around the grid.
+    viewport()->setBackgroundRole(QPalette::Window);
+}
+
+void StationView::setStationModel(StationModel* model)
+{
+    model_ = model;
+    setModel(model);
+}
+
+QModelIndex StationView::indexAt(const QPoint& point) const
+{
+    const QModelIndex index = QTableView::indexAt(point);
+    if (!index.flags().testFlag(Qt::ItemIsEnabled))
+        return {};
+    const QRect logo(visualRect(index).topLeft() + QPoint(kMargin, kMargin),
+                     QSize(kLogoWidth, kLogoHeight));
+    return logo.contains(point) ? index : QModelIndex();
+}
+
+std::optional<std::size_t> StationView::currentStation() const
+{
+    if (!model_)
+        return std::nullopt;
+    const auto station = model_->stationAt(currentIndex());
+    if (!station || !model_->hasLogo(*station))
+        return std::nullopt;
+    return station;
+}
+
+std::optional<std::size_t> StationView::firstLogo() const
+{
+    const std::size_t count = model_->stations().size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (model_->hasLogo(i))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> StationView::lastLogo() const
+{
+    for (std::size_t i = model_->stations().size(); i-- > 0;)
+        if (model_->hasLogo(i))
+            return i;
+    return std::nullopt;
+}
+
+// The logo the move leads to from a station's logo; none where it stops.
+std::optional<std::size_t> StationView::neighbour(std::size_t from, CursorAction action) const
+{
+    const std::size_t count = model_->stations().size();
+    const auto columns = std::size_t(model_->columns());
+    const std::size_t rowStart = from - from % columns;
+    const auto scan = [this](std::size_t i, std::size_t end, std::ptrdiff_t step) {
+        for (; i != end; i += std::size_t(step))
+            if (model_->hasLogo(i))
+                return std::optional<std::size_t>(i);
+        return std::optional<std::size_t>();
+    };
+    switch (action) {
+    case MoveNext:
+        if (const auto next = scan(from + 1, count, 1))
+            return next;
+        return firstLogo();
+    case MovePrevious:
+        if (const auto previous = from > 0 ? scan(from - 1, std::size_t(-1), -1) : std::nullopt)
+            return previous;
+        return lastLogo();
+    case MoveLeft:
+        return from > rowStart ? scan(from - 1, rowStart - 1, -1) : std::nullopt;
+    case MoveRight:
+        return scan(from + 1, std::min(rowStart + columns, count), 1);
+    case MoveUp:
+        for (std::size_t i = from; i >= columns;)
+            if (model_->hasLogo(i -= columns))
+                return i;
+        return std::nullopt;
+    case MoveDown:
+        for (std::size_t i = from + columns; i < count; i += columns)
+            if (model_->hasLogo(i))
+                return i;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QModelIndex StationView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    if (!model_)
+        return {};
+    const auto from = currentStation();
+    // From no framed logo, every move goes to the first logo, Shift+Tab to the last.
+    const auto to = from ? neighbour(*from, action).value_or(*from)
+                         : (action == MovePrevious ? lastLogo() : firstLogo());
+    return to ? model_->indexOf(*to) : QModelIndex();
+}
+
+void StationView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // Space let go on another logo than it was pressed on chooses neither.
+    spacePressed_ = false;
+    if (current.isValid())
+        scrollTo(current);
+}
+
+void StationView::keyPressEvent(QKeyEvent* event)
+{
+    CursorAction action;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A key held down repeats its press: one choice per press.
+        if (!event->isAutoRepeat())
+            choose(currentIndex());
+        return event->accept();
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            spacePressed_ = currentIndex().isValid();
+        return event->accept();
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // These scroll the grid and leave the frame where it is.
+        return QAbstractScrollArea::keyPressEvent(event);
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Tab:
+        action = MoveNext;
+        break;
+    case Qt::Key_Backtab:
+        action = MovePrevious;
+        break;
+    default:
+        return event->ignore();
+    }
+    const QModelIndex to = moveCursor(action, event->modifiers());
+    if (!to.isValid())
+        return event->ignore();
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+    event->accept();
+}
+
+void StationView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
+        return QTableView::keyReleaseEvent(event);
+    if (std::exchange(spacePressed_, false))
+        choose(currentIndex());
+    event->accept();
+}
+
+void StationView::focusInEvent(QFocusEvent* event)
+{
+    // Unlike other item views, the grid frames no logo of its own accord when
+    // it takes the focus: only the keyboard's moves frame one.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void StationView::focusOutEvent(QFocusEvent* event)
+{
+    spacePressed_ = false;
+    QTableView::focusOutEvent(event);
+}
+
+void StationView::mousePressEvent(QMouseEvent* event)
+{
+    forgetCurrent();
+    pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint())
+                                                 : QModelIndex();
+    event->accept();
+}
+
+void StationView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex pressed = std::exchange(pressed_, {});
+    if (pressed.isValid() && indexAt(event->position().toPoint()) == pressed)
+        choose(pressed);
+}
+
+void StationView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click arrives here rather than as a press;
+    // the release after it is no click.
+    forgetCurrent();
+    if (event->button() == Qt::LeftButton)
+        pressed_ = QModelIndex();
+    event->accept();
+}
+
+void StationView::mouseMoveEvent(QMouseEvent* event)
+{
+    // No dragging over the grid: it has nothing to select.
+    event->accept();
+}
+
+void StationView::choose(const QModelIndex& index)
+{
+    if (!model_)
+        return;
+    if (const auto station = model_->stationAt(index); station && model_->hasLogo(*station))
+        emit stationChosen(*station);
+}
+
+void StationView::forgetCurrent()
+{
+    if (selectionModel())
+        selectionModel()->clearCurrentIndex();
+}
+
+} // namespace quelmor

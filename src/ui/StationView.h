@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QTableView>
+
+namespace quelmor {
+
+class StationModel;
+
+// The grid of station logos: a cell of 195 by 67 pixels per station, its logo
+// of 192 by 64 two pixels in from the cell's top left. Only a logo takes
+// clicks, not the gaps around it nor an empty cell.
+//
+// The keyboard moves a frame from logo to logo in grid order: Tab and
+// Shift+Tab go on to the next and previous logo, round from the last to the
+// first; the arrows go to the nearest logo left or right in the row, or up or
+// down in the column, and stay where there is none. Enter, or Space when let
+// go, chooses the framed logo, once per press however long the key is held.
+// A click chooses a logo without framing it and takes the frame away.
+class StationView : public QTableView
+{
+    Q_OBJECT
+public:
+    static constexpr int kCellWidth = 195;
+    static constexpr int kCellHeight = 67;
+    static constexpr int kLogoWidth = 192;
+    static constexpr int kLogoHeight = 64;
+    static constexpr int kMargin = 2;
+
+    explicit StationView(QWidget* parent = nullptr);
+
+    void setStationModel(StationModel* model);
+    StationModel* stationModel() const { return model_; }
+
+    // The cell's logo only: a point in the gaps, or in the cell of a station
+    // without a logo, is in no cell.
+    QModelIndex indexAt(const QPoint& point) const override;
+
+signals:
+    // A logo was clicked, or chosen with Enter or Space.
+    void stationChosen(std::size_t station);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<std::size_t> currentStation() const;
+    std::optional<std::size_t> firstLogo() const;
+    std::optional<std::size_t> lastLogo() const;
+    std::optional<std::size_t> neighbour(std::size_t from, CursorAction action) const;
+    void choose(const QModelIndex& index);
+    void forgetCurrent();
+
+    StationModel* model_ = nullptr;
+    QPersistentModelIndex pressed_;
+    bool spacePressed_ = false;
+};
+
+} // namespace quelmor

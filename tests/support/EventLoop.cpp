@@ -1,0 +1,23 @@
+#include "support/EventLoop.h"
+
+#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QTimer>
+
+bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds patience)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(patience);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || deadline.hasExpired())
+            QCoreApplication::exit(0);
+    });
+    // Often enough not to slow the test, seldom enough to leave the loop idle.
+    check.start(std::chrono::milliseconds(1));
+    // The application's own loop: once a program's run has ended with
+    // quit(), Qt lets no other event loop run until this one starts again.
+    QCoreApplication::exec();
+    return done();
+}

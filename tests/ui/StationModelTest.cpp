@@ -1,0 +1,98 @@
+#include "ui/StationModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace quelmor;
+
+namespace {
+
+std::vector<Station> stationsNamed(std::initializer_list<const char*> names)
+{
+    std::vector<Station> stations;
+    for (const char* name : names)
+        stations.push_back({name, std::string(32, 'a'), std::string("http://radio/") + name});
+    return stations;
+}
+
+// The grid grows as logos pass their checks: rows as far as the last shown
+// logo, columns only once there is a logo at all, so an empty grid scrolls
+// nowhere.
+TEST(StationModel, RowsReachTheLastStationWhoseLogoIsShown)
+{
+    StationModel model(stationsNamed({"A", "B", "C", "D", "E", "F", "G"}), 3);
+    QSignalSpy rows(&model, &StationModel::rowsInserted);
+    QSignalSpy changed(&model, &StationModel::dataChanged);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+
+    model.showLogos({1});
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEnabled));
+
+    model.showLogos({2, 6});
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(rows.count(), 2);
+    // The logo in a row that was there already repaints its cell.
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model.flags(model.index(0, 2)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_FALSE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(model.flags(model.index(2, 0)).testFlag(Qt::ItemIsEnabled));
+    // Past the last station there is no cell to enable.
+    EXPECT_EQ(model.flags(model.index(2, 1)), Qt::NoItemFlags);
+}
+
+TEST(StationModel, EachCellHoldsTheStationOfItsIndexInCatalogueOrder)
+{
+    StationModel model(stationsNamed({"A", "B", "C", "D", "E"}), 2);
+    model.showLogos({0, 1, 2, 3, 4});
+    for (std::size_t i = 0; i < 5; ++i) {
+        const QModelIndex index = model.indexOf(i);
+        EXPECT_EQ(index.row(), int(i / 2));
+        EXPECT_EQ(index.column(), int(i % 2));
+        EXPECT_EQ(model.stationAt(index), i);
+    }
+    EXPECT_EQ(model.stationAt(model.index(2, 1)), std::nullopt);
+    EXPECT_FALSE(model.indexOf(5).isValid());
+}
+
+TEST(StationModel, TooltipsAndAccessibleNamesAreTheStationsNamesAsText)
+{
+    StationModel model({{"<b>Rock</b>", "d", "u"}, {"Caf\xe9", "d", "u"}, {"Plain", "d", "u"}}, 3);
+    model.showLogos({0, 1});
+    const auto data = [&](std::size_t station, int role) {
+        return model.data(model.indexOf(station), role);
+    };
+    // A name that looks like markup is escaped, so it shows as it is named.
+    EXPECT_EQ(data(0, Qt::ToolTipRole).toString(),
+              QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Rock&lt;/b&gt;</p>"));
+    EXPECT_EQ(data(0, Qt::AccessibleTextRole).toString(), QStringLiteral("<b>Rock</b>"));
+    EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(data(1, Qt::AccessibleTextRole).toString(), QStringLiteral("Caf\u00e9"));
+    // A cell shows no text of its own, and a station without a logo has no cell to name.
+    EXPECT_FALSE(data(1, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(data(2, Qt::ToolTipRole).isValid());
+}
+
+TEST(StationModel, ColumnCountsBelowOneCountAsOneAndHugeOnesAreCut)
+{
+    struct Case
+    {
+        std::int32_t columns;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 1}, {-5, 1}, {1, 1}, {84, 84}, {std::numeric_limits<std::int32_t>::max(), 11012736}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        StationModel model(stationsNamed({"A", "B"}), c.columns);
+        model.showLogos({0, 1});
+        EXPECT_EQ(model.columns(), c.expected);
+        EXPECT_EQ(model.indexOf(1).row(), c.expected == 1 ? 1 : 0);
+    }
+}
+
+} // namespace
