@@ -12,9 +12,13 @@
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
 #include "ui/StatusLabel.h"
+#include "ui/TaskbarProgress.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
@@ -34,6 +38,23 @@ constexpr std::chrono::milliseconds kStartDelay{2};
 
 // The status label's place: in the first cell, under the first logo.
 const QRect kLabelGeometry(8, 8, 185, 17);
+
+// The desktop's session bus, when it has one. Without its address the D-Bus
+// library would start a bus of its own merely to tell nobody of the progress.
+QDBusConnection desktopBus()
+{
+    const QString name = QStringLiteral("quelmor-taskbar");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool known = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
+                       (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
+    if (!known)
+        return QDBusConnection(QString());
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    // A bus that is not there is asked again by the next window, not kept.
+    if (!bus.isConnected())
+        QDBusConnection::disconnectFromBus(name);
+    return bus;
+}
 
 // Extents beyond what a widget can take are cut to Qt's largest widget size.
 int extent(std::int64_t cells, int pitch, int margin)
@@ -125,6 +146,7 @@ void MainWindow::startFailed(std::exception_ptr error)
 void MainWindow::updateFinished(UpdateResult& result)
 {
     progress_->setProgress(0, 0);
+    taskbar_.reset();
     if (result.error)
         return startFailed(result.error);
     if (!result.verified) {
@@ -239,6 +261,12 @@ void MainWindow::coverLabel()
 void MainWindow::showProgress(qint64 done, qint64 total)
 {
     progress_->setProgress(done, total);
+    // The task bar's entry is reached for only when there is a phase to show.
+    if (!taskbar_ && done < total)
+        taskbar_ = std::make_unique<TaskbarProgress>(desktopBus(),
+                                                     QGuiApplication::desktopFileName());
+    if (taskbar_)
+        taskbar_->setProgress(done, total);
 }
 
 void MainWindow::showStatus(const std::string& text)
@@ -258,6 +286,7 @@ void MainWindow::stop()
     startTimer_.stop();
     checks_.reset();
     update_.reset();
+    taskbar_.reset();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -20,6 +20,7 @@ class ProgressStrip;
 class StationModel;
 class StationView;
 class StatusLabel;
+class TaskbarProgress;
 struct UpdateResult;
 
 // The one window. Shown, it starts once: the catalogue update with its progress
@@ -78,6 +79,7 @@ private:
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
     LogoImages* images_ = nullptr;
+    std::unique_ptr<TaskbarProgress> taskbar_;
     std::unique_ptr<CatalogueUpdate> update_;
     std::unique_ptr<LogoChecks> checks_;
     Phase phase_ = Phase::Starting;

@@ -3,12 +3,16 @@
 // subscribes to them the way Plasma's task manager does.
 #include "ui/TaskbarProgress.h"
 
+#include "support/LauncherFixture.h"
 #include "support/SessionBus.h"
+#include "support/WindowStart.h"
+#include "ui/MainWindow.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -335,6 +339,65 @@ TEST_F(TaskbarProgressTest, WithoutABusOrAnEntryNothingHappens)
         EXPECT_TRUE(printed.empty()) << printed.front().toStdString();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("absent"));
+}
+
+
+namespace {
+
+// A launcher's window on a desktop whose session bus is the test's own.
+class WindowOnTheTaskbar : public LauncherFixture
+{
+protected:
+    void SetUp() override
+    {
+        LauncherFixture::SetUp();
+        ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+        watcher = QDBusConnection::connectToBus(bus.address(), QStringLiteral("taskbar"));
+        ASSERT_TRUE(watcher.isConnected());
+        ASSERT_TRUE(watcher.connect(
+            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"), &listener, SLOT(record(QDBusMessage))));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        previousId_ = QGuiApplication::desktopFileName();
+        QGuiApplication::setDesktopFileName(kEntryId);
+    }
+
+    void TearDown() override
+    {
+        QGuiApplication::setDesktopFileName(previousId_);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QDBusConnection::disconnectFromBus(QStringLiteral("taskbar"));
+        LauncherFixture::TearDown();
+    }
+
+    SessionBus bus;
+    QDBusConnection watcher{QString()};
+    Listener listener;
+
+private:
+    QString previousId_;
+};
+
+} // namespace
+
+// The window shows its logo phase on its entry, as the missing logos arrive,
+// and clears it once the update is over.
+TEST_F(WindowOnTheTaskbar, TheLogoPhaseShowsOnTheEntryAndIsClearedAtItsEnd)
+{
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    writeServerSettings(1, 3, "");
+    MainWindow window(locations());
+    ASSERT_TRUE(runStart(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !listener.updates.empty() && !listener.updates.back().visible();
+    }, kPatienceMs));
+    ASSERT_GE(listener.updates.size(), 2u);
+    const Update& first = listener.updates.front();
+    EXPECT_EQ(first.appUri, kAppUri);
+    EXPECT_TRUE(first.visible());
+    EXPECT_DOUBLE_EQ(first.progress().value_or(-1), 0.0);
+    for (const Update& update : listener.updates)
+        EXPECT_EQ(update.appUri, kAppUri);
 }
 
 #include "TaskbarProgressTest.moc"
