@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 shift || true
 build=$root/build-fuzz
-all_targets=(fuzz_settings fuzz_control_file fuzz_jpeg fuzz_digest fuzz_http_answer)
+all_targets=(fuzz_settings fuzz_control_file fuzz_jpeg fuzz_digest fuzz_http_response)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 if ! command -v clang++ >/dev/null 2>&1; then

@@ -71,8 +71,8 @@ int main(int argc, char** argv)
         window.show();
         app.exec();
     } catch (...) {
-        QObject::connect(quelmor::showException(std::current_exception()), &QDialog::finished,
-                         &app, [] { QCoreApplication::quit(); });
+        QObject::connect(quelmor::showException(std::current_exception()), &QDialog::finished, &app,
+                         [] { QCoreApplication::quit(); });
         app.exec();
     }
     return 0;

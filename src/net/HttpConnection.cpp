@@ -39,8 +39,7 @@ void HttpConnection::connectTo(const QList<QHostAddress>& addresses)
     connector_ = std::make_unique<TcpConnector>(addresses, *url_.port);
     connect(connector_.get(), &TcpConnector::connected, this, &HttpConnection::takeOver);
     connect(connector_.get(), &TcpConnector::failed, this, [this](int error) {
-        fail("connect failed: error #" + std::to_string(error) + " (" + std::strerror(error) +
-             ")");
+        fail("connect failed: error #" + std::to_string(error) + " (" + std::strerror(error) + ")");
     });
     connector_->start();
 }

@@ -62,14 +62,13 @@ void TcpConnector::tryNextAddress()
         }
         error_ = errno;
         if (error_ == EINPROGRESS) {
-            writable_ = std::make_unique<QSocketNotifier>(qintptr(socket_.get()),
-                                                          QSocketNotifier::Write);
+            writable_ =
+                std::make_unique<QSocketNotifier>(qintptr(socket_.get()), QSocketNotifier::Write);
             // The notifier is not destroyed while it signals: what follows
             // runs from the event loop.
             connect(writable_.get(), &QSocketNotifier::activated, this, [this] {
                 writable_->setEnabled(false);
-                QMetaObject::invokeMethod(this, &TcpConnector::connectEnded,
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &TcpConnector::connectEnded, Qt::QueuedConnection);
             });
             return;
         }

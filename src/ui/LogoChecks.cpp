@@ -77,7 +77,8 @@ void LogoChecks::submit(std::vector<Job> jobs)
             Result result{job.station, Verdict::NoLogo, nullptr};
             try {
                 const auto path = cache.pathFor(job.digest);
-                if (path && readVerifiedFileInto(*path, job.digest, LogoCache::kMaxLogoSize, bytes)) {
+                if (path &&
+                    readVerifiedFileInto(*path, job.digest, LogoCache::kMaxLogoSize, bytes)) {
                     // The header alone; the pixels are decoded when shown.
                     JpegPicture(bytes, {});
                     result.verdict = Verdict::Passed;

@@ -248,9 +248,9 @@ void MainWindow::fitToGrid()
 void MainWindow::coverLabel()
 {
     const QImage picture = images_->image(model_->stations().front().logoDigest);
-    const QRect covered(QPoint(StationView::kMargin, StationView::kMargin) - kLabelGeometry.topLeft(),
-                        picture.size().boundedTo(
-                            QSize(StationView::kLogoWidth, StationView::kLogoHeight)));
+    const QRect covered(
+        QPoint(StationView::kMargin, StationView::kMargin) - kLabelGeometry.topLeft(),
+        picture.size().boundedTo(QSize(StationView::kLogoWidth, StationView::kLogoHeight)));
     const QRegion uncovered = QRegion(statusLabel_->rect()) - QRegion(covered);
     if (uncovered.isEmpty())
         statusLabel_->hide();
@@ -263,8 +263,8 @@ void MainWindow::showProgress(qint64 done, qint64 total)
     progress_->setProgress(done, total);
     // The task bar's entry is reached for only when there is a phase to show.
     if (!taskbar_ && done < total)
-        taskbar_ = std::make_unique<TaskbarProgress>(desktopBus(),
-                                                     QGuiApplication::desktopFileName());
+        taskbar_ =
+            std::make_unique<TaskbarProgress>(desktopBus(), QGuiApplication::desktopFileName());
     if (taskbar_)
         taskbar_->setProgress(done, total);
 }

@@ -43,7 +43,8 @@ std::optional<std::size_t> StationModel::stationAt(const QModelIndex& index) con
 {
     if (!index.isValid() || index.model() != this)
         return std::nullopt;
-    const auto station = std::size_t(index.row()) * std::size_t(columns_) + std::size_t(index.column());
+    const auto station =
+        std::size_t(index.row()) * std::size_t(columns_) + std::size_t(index.column());
     if (station >= stations_.size())
         return std::nullopt;
     return station;

@@ -210,8 +210,8 @@ void StationView::focusOutEvent(QFocusEvent* event)
 void StationView::mousePressEvent(QMouseEvent* event)
 {
     forgetCurrent();
-    pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint())
-                                                 : QModelIndex();
+    pressed_ =
+        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
     event->accept();
 }
 

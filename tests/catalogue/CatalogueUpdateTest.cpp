@@ -244,9 +244,9 @@ TEST_F(CatalogueUpdateTest, ControlFileHeldByAnotherWriterEndsTheUpdateWithTheOp
 TEST_F(CatalogueUpdateTest, TheLogoPhaseReportsItsProgress)
 {
     const std::string red = jpeg(Qt::red), green = jpeg(Qt::green), blue = jpeg(Qt::blue);
-    const std::string control = "A\r\n" + digestTextOf(red) + " ua\r\nB\r\n" +
-                                digestTextOf(green) + " ub\r\nC\r\n" + digestTextOf(red) +
-                                " uc\r\nD\r\n" + digestTextOf(blue) + " ud\r\n";
+    const std::string control = "A\r\n" + digestTextOf(red) + " ua\r\nB\r\n" + digestTextOf(green) +
+                                " ub\r\nC\r\n" + digestTextOf(red) + " uc\r\nD\r\n" +
+                                digestTextOf(blue) + " ud\r\n";
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
     server.put("/logos/" + digestTextOf(red) + ".jpg", red);
@@ -287,8 +287,8 @@ TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
     writeServerSettings(1, 3, "");
 
     const CatalogueLocations where = locations();
-    auto updating = std::make_unique<CatalogueUpdate>(
-        readDistributionSettings(where.settingsFile), where.controlFile, logoCache());
+    auto updating = std::make_unique<CatalogueUpdate>(readDistributionSettings(where.settingsFile),
+                                                      where.controlFile, logoCache());
     bool finished = false;
     QObject::connect(updating.get(), &CatalogueUpdate::finished, [&] { finished = true; });
     updating->start();

@@ -4,6 +4,7 @@
 #include "ui/MainWindow.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -129,4 +130,25 @@ TEST_F(FaultTest, ClosedWhileAMillionStationsLoadTheProgramEndsAtOnce)
     EXPECT_LT(sinceClose.elapsed(), 500);
     EXPECT_TRUE(stations().empty());
     EXPECT_TRUE(shownStations().empty());
+}
+
+// The system's resolver can take half a minute to give up on a host. A
+// window closed meanwhile ends the program at once: nothing waits for the
+// lookup.
+TEST_F(FaultTest, ClosedDuringASlowHostLookupTheProgramEndsAtOnce)
+{
+    writeSettings("http://catalogue.slow.test/quelmor.ctl\r\nhttp://catalogue.slow.test/"
+                  "quelmor.dig\r\nhttp://catalogue.slow.test/logos/\r\n1\r\n1\r\nSlow\r\n");
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(environment);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    probe.start(QStringLiteral(QUELMOR_SLOW_LOOKUP_PROBE), {QString::fromStdString(work.path())});
+    ASSERT_TRUE(probe.waitForFinished(60'000));
+    EXPECT_LT(sinceStart.elapsed(), 5'000);
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("closed during the lookup"));
 }

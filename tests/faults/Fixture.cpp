@@ -5,9 +5,9 @@
 #include "digest/Md5.h"
 #include "support/UpdateRun.h"
 #include "support/WindowStart.h"
+#include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
-#include "ui/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>

@@ -242,8 +242,8 @@ TEST_F(HttpFailureTest, DestroyingATransferAbandonsItAtOnce)
 TEST_F(HttpFailureTest, ATransferOutlivesItsClient)
 {
     ScriptedServer server({keepAfter({"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n"
-                                       "Content-Length: 6\r\n\r\nabc",
-                                       "def"})});
+                                      "Content-Length: 6\r\n\r\nabc",
+                                      "def"})});
     auto owner = std::make_unique<HttpClient>();
     auto transfer = owner->get(server.url(), log);
     log.afterWrite = [&] {

@@ -1,7 +1,7 @@
 #include "support/EventLoop.h"
 
-#include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds patience)

@@ -1,7 +1,7 @@
 #include "support/WindowStart.h"
 
-#include "ui/MainWindow.h"
 #include "support/EventLoop.h"
+#include "ui/MainWindow.h"
 #include "ui/StatusLabel.h"
 
 #include <QCoreApplication>

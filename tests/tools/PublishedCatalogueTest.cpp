@@ -3,9 +3,9 @@
 #include "digest/Md5.h"
 #include "support/LauncherFixture.h"
 #include "support/WindowStart.h"
+#include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
-#include "ui/MainWindow.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -78,9 +78,9 @@ protected:
     std::size_t stationNamed(const std::string& name) const
     {
         const auto& all = model()->stations();
-        return std::size_t(std::find_if(all.begin(), all.end(),
-                                        [&](const Station& s) { return s.name == name; }) -
-                           all.begin());
+        return std::size_t(
+            std::find_if(all.begin(), all.end(), [&](const Station& s) { return s.name == name; }) -
+            all.begin());
     }
 
     // The logo's rectangle in the viewport.
@@ -249,7 +249,9 @@ TEST_F(GridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
 // empty, and no box opens from inside a paint.
 TEST_F(GridTest, ALogoFileSpoiledAfterItsCheckLeavesItsCellEmpty)
 {
-    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue},
+    publish({{"A", "ua", Qt::red},
+             {"B", "ub", Qt::green},
+             {"C", "uc", Qt::blue},
              {"D", "ud", Qt::yellow}});
     writeServerSettings(1, 1, "");
     start();
@@ -446,8 +448,7 @@ TEST_F(GridTest, TheFramedLogoIsScrolledIntoView)
     writeServerSettings(20, 3, "");
     startActive();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view().verticalScrollBar()->isVisible() &&
-               view().horizontalScrollBar()->isVisible();
+        return view().verticalScrollBar()->isVisible() && view().horizontalScrollBar()->isVisible();
     }));
     const auto inView = [&](const std::string& name) {
         return viewport().rect().contains(logoRect(stationNamed(name)));

@@ -290,14 +290,14 @@ TEST_P(ClosingTheWindow, EndsTheProgramAtOnce)
     EXPECT_EQ(boxes.shown().size(), boxesExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, ClosingTheWindow,
-    ::testing::Values(ClosePhase{"Starting", MainWindow::Phase::Starting},
-                      ClosePhase{"Updating", MainWindow::Phase::Updating},
-                      ClosePhase{"LayingOut", MainWindow::Phase::LayingOut},
-                      ClosePhase{"Ready", MainWindow::Phase::Ready},
-                      ClosePhase{"StartFailed", MainWindow::Phase::StartFailed}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phases, ClosingTheWindow,
+                         ::testing::Values(ClosePhase{"Starting", MainWindow::Phase::Starting},
+                                           ClosePhase{"Updating", MainWindow::Phase::Updating},
+                                           ClosePhase{"LayingOut", MainWindow::Phase::LayingOut},
+                                           ClosePhase{"Ready", MainWindow::Phase::Ready},
+                                           ClosePhase{"StartFailed",
+                                                      MainWindow::Phase::StartFailed}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, SuccessfulStartShowsTheGridAndRunsOn)
 {
@@ -333,8 +333,9 @@ TEST_F(MainWindowTest, DoubleClickOnALogoStartsOnePlayerOnItsStream)
             auto* view = window.findChild<StationView*>();
             const QRect second = view->visualRect(view->stationModel()->indexOf(1));
             if (QTest::qWaitForWindowExposed(&window)) {
-                QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {},
-                                   view->viewport()->mapTo(&window, second.topLeft() + QPoint(20, 20)));
+                QTest::mouseDClick(
+                    window.windowHandle(), Qt::LeftButton, {},
+                    view->viewport()->mapTo(&window, second.topLeft() + QPoint(20, 20)));
                 if (QTest::qWaitFor([&] { return std::filesystem::exists(recorded); }, 5000))
                     QTest::qWait(200); // a second start would show by now
             }

@@ -72,15 +72,19 @@ TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
         QColor colour;
     };
     // Station i's logo from (i mod 2 * 195 + 2, i div 2 * 67 + 2), 192 by 64.
-    const Cell cells[] = {{{2, 2}, red},       {{197, 2}, green}, {{2, 69}, background},
-                          {{197, 69}, blue},   {{2, 136}, yellow}};
+    const Cell cells[] = {{{2, 2}, red},
+                          {{197, 2}, green},
+                          {{2, 69}, background},
+                          {{197, 69}, blue},
+                          {{2, 136}, yellow}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.at.x() * 1000 + cell.at.y());
         const QRect logo(cell.at, QSize(192, 64));
         for (const QPoint inside : {logo.topLeft(), logo.bottomRight(), logo.center()})
             EXPECT_TRUE(js::near(screen.pixelColor(inside), cell.colour));
         // The gaps around every logo show the window.
-        for (const QPoint outside : {logo.topLeft() - QPoint(1, 1), logo.bottomRight() + QPoint(1, 1)})
+        for (const QPoint outside :
+             {logo.topLeft() - QPoint(1, 1), logo.bottomRight() + QPoint(1, 1)})
             EXPECT_TRUE(js::near(screen.pixelColor(outside), background));
     }
     // And the cells are where the view says, taking clicks only on their logos.

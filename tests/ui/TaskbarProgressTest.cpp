@@ -341,7 +341,6 @@ TEST_F(TaskbarProgressTest, WithoutABusOrAnEntryNothingHappens)
     QDBusConnection::disconnectFromBus(QStringLiteral("absent"));
 }
 
-
 namespace {
 
 // A launcher's window on a desktop whose session bus is the test's own.
@@ -388,9 +387,9 @@ TEST_F(WindowOnTheTaskbar, TheLogoPhaseShowsOnTheEntryAndIsClearedAtItsEnd)
     writeServerSettings(1, 3, "");
     MainWindow window(locations());
     ASSERT_TRUE(runStart(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !listener.updates.empty() && !listener.updates.back().visible();
-    }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !listener.updates.empty() && !listener.updates.back().visible(); },
+        kPatienceMs));
     ASSERT_GE(listener.updates.size(), 2u);
     const Update& first = listener.updates.front();
     EXPECT_EQ(first.appUri, kAppUri);

@@ -1,31 +1,25 @@
-// Arbitrary bytes as a server's answer, through the client's own answer
-// handling: the connection's reads, the answer reader, the response parser
-// and the document events, with the bytes arriving in pieces the input
-// chooses and its tail repeated as often as it asks, so that framing lines
-// longer than any input libFuzzer makes are reached; then, for an answer that
-// relocates, the next request as the transfer builds it from the Location.
-// Failures may only be HttpError; the sink's calls keep their order; a body
-// without chunked framing is bytes of the answer as sent; a relocation
-// delivers nothing; the reader never waits holding more unparsed bytes than
-// the framing limit; the reason phrase holds no line break; and no Location
-// can break the next request's framing.
-#include "PiecewiseServer.h"
+// Arbitrary bytes as a server's response, through the client's own response
+// handling: the response reader, the response parser and the document
+// events, with the bytes arriving in pieces the input chooses and its tail
+// repeated as often as it asks, so that framing lines longer than any input
+// libFuzzer makes are reached; then, for a response that relocates, the next
+// request as the transfer builds it from the Location. Failures may only be
+// HttpError; the sink's calls keep their order; a body without chunked framing
+// is bytes of the response as sent; a relocation delivers nothing; the reader
+// never waits for more holding more unparsed bytes than the framing limit;
+// the reason phrase holds no line break; and no Location can break the next
+// request's framing.
 #include "Require.h"
 #include "core/Error.h"
-#include "net/AnswerHeader.h"
-#include "net/AnswerReader.h"
 #include "net/DocumentEvents.h"
 #include "net/DocumentSink.h"
 #include "net/HttpError.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponseParser.h"
-#include "net/PlainConnection.h"
-#include "net/TransferWait.h"
+#include "net/ResponseReader.h"
 #include "net/UrlParts.h"
 #include "net/UrlResolve.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -97,25 +91,26 @@ private:
     std::string body_;
 };
 
-bool mentionsChunked(std::string_view answer)
+bool mentionsChunked(std::string_view response)
 {
     constexpr std::string_view word = "chunked";
-    return std::search(answer.begin(), answer.end(), word.begin(), word.end(),
+    return std::search(response.begin(), response.end(), word.begin(), word.end(),
                        [](unsigned char a, unsigned char b) { return std::tolower(a) == b; }) !=
-           answer.end();
+           response.end();
 }
 
-// Piece sizes from the input's first byte: the whole answer at once, byte by
+// Piece sizes from the input's first byte: the whole response at once, byte by
 // byte, or pseudo-random sizes up to a bound the byte also picks. A repeated
 // tail goes in pieces of kRepeatedPiece: where the pieces cut matters at the
 // input's own bytes, and a read for each byte of a long tail would make that
 // one run take about a second.
 constexpr std::size_t kRepeatedPiece = 1024;
 
-std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t inputSize, std::size_t answerSize)
+std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t inputSize,
+                                    std::size_t responseSize)
 {
     if ((how & 3) == 0)
-        return {answerSize};
+        return {responseSize};
     std::vector<std::size_t> pattern{1};
     if ((how & 3) != 1) {
         const std::size_t bound = std::size_t(2) << ((how >> 2) & 7);
@@ -132,31 +127,31 @@ std::vector<std::size_t> pieceSizes(std::uint8_t how, std::size_t inputSize, std
         sizes.push_back(std::min(pattern[i % pattern.size()], inputSize - sent));
         sent += sizes.back();
     }
-    for (; sent < answerSize; sent += sizes.back())
-        sizes.push_back(std::min(kRepeatedPiece, answerSize - sent));
+    for (; sent < responseSize; sent += sizes.back())
+        sizes.push_back(std::min(kRepeatedPiece, responseSize - sent));
     return sizes;
 }
 
 // A few times the framing limit: long enough for a repeated piece to pass it
 // however it lines up, short enough to keep each run quick.
-constexpr std::size_t kMaxRepeatedAnswer = 4 * HttpResponseParser::kFramingLimit;
+constexpr std::size_t kMaxRepeatedResponse = 4 * HttpResponseParser::kFramingLimit;
 
-// The answer as the server sends it: the input's bytes, then, when the
+// The response as the server sends it: the input's bytes, then, when the
 // repetition byte asks, copies of their last (low four bits) bytes, 2 to the
-// power of its high four bits of them, up to kMaxRepeatedAnswer in all.
-std::string expandAnswer(std::string answer, std::uint8_t repetition)
+// power of its high four bits of them, up to kMaxRepeatedResponse in all.
+std::string expandResponse(std::string response, std::uint8_t repetition)
 {
-    const std::size_t length = std::min<std::size_t>(repetition & 15, answer.size());
+    const std::size_t length = std::min<std::size_t>(repetition & 15, response.size());
     if (length == 0)
-        return answer;
-    const std::string piece = answer.substr(answer.size() - length);
+        return response;
+    const std::string piece = response.substr(response.size() - length);
     for (std::size_t copies = std::size_t(1) << (repetition >> 4);
-         copies > 0 && answer.size() + length <= kMaxRepeatedAnswer; --copies)
-        answer += piece;
-    return answer;
+         copies > 0 && response.size() + length <= kMaxRepeatedResponse; --copies)
+        response += piece;
+    return response;
 }
 
-// The addresses an answer could have come from, as get() is given them.
+// The addresses an response could have come from, as get() is given them.
 constexpr std::string_view kBases[] = {
     "http://127.0.0.1:8080/catalogue/quelmor.md5",
     "127.0.0.1/a/b/c?query#fragment",
@@ -186,46 +181,43 @@ void checkNextRequest(std::string_view base, const std::string& location)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication application(*argc, *argv);
-    return 0;
-}
-
 // Input: a byte for the piece sizes, one for the sink's failure and the base
-// address, one for the repetition, then the answer.
+// address, one for the repetition, then the response.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
         return 0;
     const std::size_t inputSize = size - 3;
-    const std::string answer =
-        expandAnswer(std::string(reinterpret_cast<const char*>(data) + 3, inputSize), data[2]);
+    const std::string response =
+        expandResponse(std::string(reinterpret_cast<const char*>(data) + 3, inputSize), data[2]);
     const auto raise = static_cast<Raise>(data[1] & 3);
     const std::string_view base = kBases[(data[1] >> 2) & 3];
 
-    fuzz::PiecewiseServer server(answer, pieceSizes(data[0], inputSize, answer.size()));
     DocumentLog log(raise);
-    // No quick poll: the far end sends its next piece only from the event loop.
-    TransferWait wait(std::chrono::milliseconds(0));
-    PlainConnection connection(server.takeClientSocket(), "http://127.0.0.1:8080");
-    connection.attach(wait);
-    AnswerHeader header;
+    ResponseHeader header;
     {
-        DocumentEvents document(log, wait);
-        AnswerReader reader(connection, header, document, wait);
-        // Runs whenever the reader waits for the network, between its reads.
-        QTimer holdCheck;
-        holdCheck.setInterval(0);
-        QObject::connect(&holdCheck, &QTimer::timeout, [&reader] {
-            require(reader.unparsedBytes() <= HttpResponseParser::kFramingLimit,
-                    "the reader never waits holding more unparsed bytes than the framing limit");
-        });
-        holdCheck.start();
+        DocumentEvents document(log);
+        ResponseReader reader(
+            [&document](std::string_view piece) { return document.deliver(piece); });
         try {
-            reader.read();
+            bool over = false;
+            std::size_t at = 0;
+            for (const std::size_t piece : pieceSizes(data[0], inputSize, response.size())) {
+                over = reader.feed(std::string_view(response).substr(at, piece));
+                at += piece;
+                if (over)
+                    break;
+                // The reader now waits for the rest.
+                require(reader.unparsedBytes() <= HttpResponseParser::kFramingLimit,
+                        "the reader never waits holding more unparsed bytes than the framing "
+                        "limit");
+            }
+            // The server closed the connection.
+            if (!over)
+                reader.finish();
         } catch (const HttpError&) {
         }
+        header = reader.header();
         // As the transfer does, on success and on failure alike.
         document.end();
         require(log.ended() == (log.begun() && !log.beginRaised()),
@@ -233,9 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(document.sinkFailed() == log.raised(),
                 "the document counts as failed exactly when the sink raised");
     }
-    if (!mentionsChunked(answer))
-        require(answer.find(log.body()) != std::string::npos,
-                "a body without chunks is bytes of the answer");
+    if (!mentionsChunked(response))
+        require(response.find(log.body()) != std::string::npos,
+                "a body without chunks is bytes of the response");
     require(header.reason.find_first_of("\r\n") == std::string::npos,
             "the reason phrase holds no line break");
     if (header.location) {
