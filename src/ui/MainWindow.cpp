@@ -139,6 +139,8 @@ void MainWindow::start()
 
 void MainWindow::startFailed(std::exception_ptr error)
 {
+    // The step that failed is on screen while the message is.
+    statusLabel_->flush();
     connect(showException(error, this), &QMessageBox::finished, this,
             [this] { setPhase(Phase::StartFailed); });
 }
