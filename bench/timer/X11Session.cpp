@@ -3,18 +3,10 @@
 #include "Task.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace timer {
 namespace {
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 // WM_PROTOCOLS lists a few atoms; more would be no window's.
 constexpr std::uint32_t kMaxProtocols = 64;

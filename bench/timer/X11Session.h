@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace timer {
+
+// A reply or event from xcb, which the caller frees.
+struct FreeReply
+{
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 class X11Session
 {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 namespace timer {
@@ -27,20 +25,6 @@ constexpr auto kPingInterval = std::chrono::milliseconds(5);
 // A window's title is a line of text; a longer property is no title we look for.
 constexpr std::uint32_t kMaxTitleWords = 1024;
 
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // One channel of a pixel value, scaled to 0..255.
 int channel(std::uint32_t value, std::uint32_t mask)
 {
@@ -53,33 +37,23 @@ int channel(std::uint32_t value, std::uint32_t mask)
 
 } // namespace
 
-X11TitleWatch::X11TitleWatch(std::string title) : title_(std::move(title))
-{
-    connection_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection_))
-        fail("cannot reach the X server");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-    wmName_ = internAtom(connection_, "WM_NAME");
-    netWmName_ = internAtom(connection_, "_NET_WM_NAME");
-    xcb_flush(connection_);
-}
-
-X11TitleWatch::~X11TitleWatch()
-{
-    xcb_disconnect(connection_);
-}
+// Any window's title, the program's or not: the watch reads the events of
+// its session itself, for the windows made and the titles they take.
+X11TitleWatch::X11TitleWatch(std::string title)
+    : title_(std::move(title)), wmName_(session_.atom("WM_NAME")),
+      netWmName_(session_.atom("_NET_WM_NAME"))
+{}
 
 void X11TitleWatch::turn(Clock::time_point)
 {
-    while (const ReplyPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+    xcb_connection_t* connection = session_.connection();
+    while (const ReplyPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
         const auto type = event->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto window =
                 reinterpret_cast<const xcb_create_notify_event_t*>(event.get())->window;
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+            xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
             seen_ = seen_ || hasTitle(window);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
@@ -87,15 +61,16 @@ void X11TitleWatch::turn(Clock::time_point)
                 seen_ = seen_ || hasTitle(change->window);
         }
     }
-    xcb_flush(connection_);
+    xcb_flush(connection);
 }
 
 bool X11TitleWatch::hasTitle(xcb_window_t window)
 {
+    xcb_connection_t* connection = session_.connection();
     for (const xcb_atom_t property : {netWmName_, wmName_}) {
         const ReplyPtr<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(connection_,
-                                   xcb_get_property(connection_, 0, window, property,
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, window, property,
                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxTitleWords),
                                    nullptr));
         if (!reply)

@@ -15,16 +15,15 @@ class X11TitleWatch final : public Task
 {
 public:
     explicit X11TitleWatch(std::string title);
-    ~X11TitleWatch() override;
-    int fd() const override { return xcb_get_file_descriptor(connection_); }
+    int fd() const override { return session_.fd(); }
     void turn(Clock::time_point now) override;
     bool finished() const override { return seen_; }
 
 private:
     bool hasTitle(xcb_window_t window);
 
+    X11Session session_;
     std::string title_;
-    xcb_connection_t* connection_ = nullptr;
     xcb_atom_t wmName_ = XCB_ATOM_NONE;
     xcb_atom_t netWmName_ = XCB_ATOM_NONE;
     bool seen_ = false;

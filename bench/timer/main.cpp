@@ -107,7 +107,8 @@ enum class Outcome
 };
 
 // Gives the tasks their turns until `until` has finished (if given), the
-// program has ended, or the deadline has passed; `now` is then when it was seen.
+// program has ended, or the deadline has passed; `now` is then when that was
+// seen.
 Outcome run(Program& program, const std::vector<Task*>& tasks, const Task* until,
             Clock::time_point deadline, Clock::time_point& now)
 {
@@ -124,10 +125,19 @@ Outcome run(Program& program, const std::vector<Task*>& tasks, const Task* until
         const timespec timeout{wait.count() / 1'000'000'000, wait.count() % 1'000'000'000};
         ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         now = Clock::now();
-        for (Task* task : tasks)
+        std::optional<Clock::time_point> seen;
+        for (Task* task : tasks) {
             task->turn(now);
-        if (until && until->finished())
+            // Stamped once its turn is over: an X server may answer a look
+            // at the screen only after others' drawing, and what is seen was
+            // there by the answer, not by the question.
+            if (task == until && until->finished())
+                seen = Clock::now();
+        }
+        if (seen) {
+            now = *seen;
             return Outcome::Finished;
+        }
         if (program.ended())
             return Outcome::Ended;
         if (now >= deadline)
