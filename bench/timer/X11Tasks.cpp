@@ -93,6 +93,12 @@ std::optional<Rgb> parseRgb(const std::string& text)
 
 X11PixelWatch::X11PixelWatch(int x, int y, Rgb colour) : x_(x), y_(y), colour_(colour)
 {
+    // Some grey lies within the tolerance of such a colour on every channel:
+    // it could be the unpainted window (black), a plain background or text.
+    const auto [least, most] = std::minmax({colour.red, colour.green, colour.blue});
+    if (most - least <= 2 * kColourTolerance)
+        fail("the colour is too near a grey to be told from an unpainted window or its "
+             "background; choose a point where the picture is in colour");
     const xcb_setup_t* setup = xcb_get_setup(session_.connection());
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
