@@ -262,7 +262,7 @@ void Proxy::onEvent(std::uint64_t key, std::uint32_t events)
         if (!connections_.count(key / 2))
             return;
     }
-    // Reading first: an error or a hang-up is then met as the read's result.
+    // A hang-up is met as the read's end of data.
     Direction& from = serverSide ? connection.down : connection.up;
     if (events & (EPOLLIN | EPOLLERR | EPOLLHUP)) {
         read(connection, from, now);
@@ -297,12 +297,10 @@ void Proxy::read(Connection& connection, Direction& direction, Clock::time_point
         if (n == 0) {
             direction.pieces.push_back({now + delay_, {}, true});
             direction.readEnded = true;
-        } else {
-            direction.pieces.push_back({now + delay_, std::string(buffer, std::size_t(n)), false});
-            direction.queued += std::size_t(n);
-        }
-        if (n == 0)
             return;
+        }
+        direction.pieces.push_back({now + delay_, std::string(buffer, std::size_t(n)), false});
+        direction.queued += std::size_t(n);
     }
 }
 
