@@ -190,7 +190,7 @@ first_logo_watch() {
 # build folder, since 50,000 logos take a while; made anew when bench_logos
 # has changed. Sets LOGOS.
 cached_logos() {
-    local count=$1 maker made_by= made=0
+    local count=$1 maker made_by="" made=0
     LOGOS=$build/bench/logo-set
     maker=$(md5sum <"$build/bench/bench_logos" | cut -d' ' -f1)
     read -r made_by made 2>/dev/null <"$LOGOS/stamp" || true

@@ -8,9 +8,9 @@
 # Weston's protocol log. Catalogues of 5,000 and 50,000 stations are served by
 # nginx on 127.0.0.1; one process per start.
 #  - first logo: against quelmor-digest -c reading and checking the same logo
-#    files, which a start that checks every logo cannot beat; timed alternately,
-#    the medians and their ratio (target at 50,000 stations: at most 1.5; the
-#    5,000-station start on X11 and Wayland has no target);
+#    files, the work a start does for every logo before it shows it; timed
+#    alternately, the medians and their ratio (target at 50,000 stations: at
+#    most 1.5; the 5,000-station starts on X11 and Wayland have no target);
 #  - memory (X11, 50,000 stations): the launcher's peak resident memory when
 #    the first logo is painted (target: at most 80 MiB);
 #  - event loop (X11, 50,000 stations): the longest the launcher's event loop
@@ -118,8 +118,9 @@ for platform in x11 wayland; do
     table_row "Memory at the first logo, $big stations, x11" - - "$mib MiB" "$mib MiB" \
         "<= 80 MiB" "$met"
 
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the list is words
     h=$(median ${hold[$big]})
+    # shellcheck disable=SC2086
     read -r low high < <(printf '%s\n' ${hold[$big]} | sort -g | sed -n '1p;$p' | xargs)
     met=$(awk -v h="$h" 'BEGIN { print (h <= 50) ? "met" : "MISSED" }')
     printf '  Longest hold of the event loop in the %d-station start: %.1f ms (runs: %.1f to %.1f ms),\n' \
