@@ -36,6 +36,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -62,6 +63,8 @@ constexpr auto kMostAfterWatch = std::chrono::seconds(30);
 // How often the processor time of a pinged program is read; the kernel
 // counts it in ticks of 10 ms.
 constexpr auto kCpuLookInterval = std::chrono::milliseconds(10);
+// X11 coordinates are 16-bit and signed: no point of a window lies further.
+constexpr long kMaxCoordinate = 32767;
 
 constexpr const char* kUsage =
     "usage: launch_timer [--files DIR COUNT | --x11-title TITLE | --x11-pixel X Y RRGGBB |\n"
@@ -145,12 +148,12 @@ Outcome run(Program& program, const std::vector<Task*>& tasks, const Task* until
     }
 }
 
-long number(const std::string& text)
+long number(const std::string& text, long most = std::numeric_limits<long>::max())
 {
     long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
-        fail("not a number: " + text + "\n" + kUsage);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > most)
+        fail("not a number from 0 to " + std::to_string(most) + ": " + text + "\n" + kUsage);
     return value;
 }
 
@@ -201,8 +204,9 @@ int main(int argc, char** argv)
             const auto colour = parseRgb(args[i + 3]);
             if (!colour)
                 fail("not a colour RRGGBB: " + args[i + 3]);
-            watch = std::make_unique<X11PixelWatch>(int(number(args[i + 1])),
-                                                    int(number(args[i + 2])), *colour);
+            watch =
+                std::make_unique<X11PixelWatch>(int(number(args[i + 1], kMaxCoordinate)),
+                                                int(number(args[i + 2], kMaxCoordinate)), *colour);
             i += 4;
         } else if (option == "--log") {
             want(2);
