@@ -4,6 +4,9 @@
 // writes FOLDER/logos/logo-NNNNN.jpg and FOLDER/stations.txt. Each logo is
 // 192 by 64 pixels, a gradient with a few shapes, a few kilobytes like a real
 // logo; the drawing follows from the station's number, so runs repeat.
+//   bench_logos --pixel FILE X Y
+// prints the colour of the JPEG file's pixel (X, Y) as RRGGBB, decoded by Qt,
+// so that a benchmark knows what a painted logo shows there.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -57,6 +61,28 @@ QImage drawLogo(int number)
     return image;
 }
 
+// A whole number from 0 to `most`, or nothing.
+std::optional<int> number(const char* text, int most)
+{
+    bool ok = false;
+    const int value = QByteArray(text).toInt(&ok);
+    return ok && value >= 0 && value <= most ? std::optional(value) : std::nullopt;
+}
+
+int printPixel(const char* file, const char* xText, const char* yText)
+{
+    const QImage image(QString::fromLocal8Bit(file), "JPG");
+    const auto x = number(xText, image.width() - 1);
+    const auto y = number(yText, image.height() - 1);
+    if (image.isNull() || !x || !y) {
+        std::fprintf(stderr, "bench_logos: no pixel (%s, %s) in a JPEG file %s\n", xText, yText,
+                     file);
+        return 1;
+    }
+    std::printf("%06X\n", image.pixel(*x, *y) & 0xffffffu);
+    return 0;
+}
+
 } // namespace
 } // namespace quelmor
 
@@ -64,8 +90,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QGuiApplication app(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--pixel")
+        return quelmor::printPixel(argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_logos COUNT FOLDER\n");
+        std::fprintf(stderr, "usage: bench_logos COUNT FOLDER\n"
+                             "       bench_logos --pixel FILE X Y\n");
         return 2;
     }
     const int count = std::stoi(argv[1]);

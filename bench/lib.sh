@@ -93,16 +93,15 @@ log_lines() {
 publish_catalogue() {
     local logos=$1 count=$2 out=$3 url=$4
     head -n "$count" "$logos/stations.txt" >"$logos/stations-$count.txt"
-    # The empty catalogue is the start benchmarks' reference.
     "$PUBLISH" "$logos/stations-$count.txt" "$out" --base-url "$url" --columns 4 --rows 6 \
-        --caption "Bench $count" --allow-empty -q >/dev/null
+        --caption "Bench $count" -q >/dev/null
 }
 
 # Makes $scratch, a folder for one benchmark run, with the runtime folder Qt
 # wants in it; it is removed, and nginx stopped, when the script exits.
 enter_scratch() {
     scratch=$(mktemp -d)
-    trap 'stop_display; stop_nginx; rm -rf "$scratch"' EXIT
+    trap 'stop_display; stop_proxy; stop_nginx; rm -rf "$scratch"' EXIT
     chmod 755 "$scratch" # nginx's worker reads the catalogue
     export XDG_RUNTIME_DIR=$scratch/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -158,17 +157,112 @@ stop_display() {
     unset DISPLAY WAYLAND_DISPLAY
 }
 
-# launch_timer's watch for window title $1 on the running display server, in
-# the array WATCH.
-title_watch() {
+# Where the first logo is looked for, in the window: the first logo of a
+# catalogue is drawn at (2, 2) at its natural size, 192 by 64, and the status
+# label lies at (8..193, 8..25) until it is covered; this point is outside the
+# label, on a plain patch of the first bench logo.
+FIRST_LOGO_X=100
+FIRST_LOGO_Y=45
+
+# The colour (RRGGBB) the first logo of the logo set in folder $1 shows at the
+# window point above, as Qt decodes it; sets FIRST_LOGO_COLOUR.
+first_logo_colour() {
+    local file
+    file=$1/$(head -n 1 "$1/stations.txt" | cut -f 3)
+    FIRST_LOGO_COLOUR=$("$build/bench/bench_logos" --pixel "$file" \
+        $((FIRST_LOGO_X - 2)) $((FIRST_LOGO_Y - 2)))
+}
+
+# launch_timer's watch for the first logo painted on the running display
+# server, in the array WATCH, for a catalogue whose caption is $1. On X11 the
+# pixel on the screen; on Wayland the window's next frame after it took the
+# caption, which the launcher sets in the turn that lays out the first logo
+# (a caption alone can come before any logo is painted, so it is not waited
+# for itself).
+first_logo_watch() {
     case $QT_QPA_PLATFORM in
-    xcb) WATCH=(--x11-title "$1") ;;
-    wayland) WATCH=(--log "$DISPLAY_LOG" "set_title(\"$1\")") ;;
+    xcb) WATCH=(--x11-pixel "$FIRST_LOGO_X" "$FIRST_LOGO_Y" "$FIRST_LOGO_COLOUR") ;;
+    wayland) WATCH=(--log-commit "$DISPLAY_LOG" "set_title(\"$1\")") ;;
     esac
+}
+
+# A logo set of at least $1 stations, made by bench_logos once and kept in the
+# build folder, since 50,000 logos take a while; made anew when bench_logos
+# has changed. Sets LOGOS.
+cached_logos() {
+    local count=$1 maker made_by="" made=0
+    LOGOS=$build/bench/logo-set
+    maker=$(md5sum <"$build/bench/bench_logos" | cut -d' ' -f1)
+    read -r made_by made 2>/dev/null <"$LOGOS/stamp" || true
+    if [ "$made_by" = "$maker" ] && [ "$made" -ge "$count" ]; then
+        return 0
+    fi
+    echo "bench: drawing $count logos into $LOGOS (kept for later runs)" >&2
+    rm -rf "$LOGOS"
+    "$build/bench/bench_logos" "$count" "$LOGOS"
+    echo "$maker $count" >"$LOGOS/stamp"
+}
+
+# The check list of the logos of the catalogue in folder $1, in quelmor-digest's
+# format ("DIGEST  images/DIGEST.jpg"), into file $2: the same files the
+# launcher reads and checks at its start.
+digest_list() {
+    awk 'NR % 2 == 0 { print $1 "  images/" $1 ".jpg" }' "$1/quelmor.ctl" | sort -u >"$2"
+}
+
+# Milliseconds of wall time the command takes, its output discarded; fails
+# when it does.
+wall_ms() {
+    local TIMEFORMAT='%3R' times
+    if ! times=$({ time "$@" >/dev/null 2>&1; } 2>&1); then
+        echo "bench: $* failed" >&2
+        return 1
+    fi
+    awk '{ printf "%.1f\n", $1 * 1000 }' <<<"$times"
+}
+
+# Starts delay_proxy in front of nginx, each piece of data delayed $1 ms each
+# way; sets PROXY_PORT and PROXY_PID. Stop it with stop_proxy.
+start_proxy() {
+    rm -f "$scratch/proxy.port"
+    "$build/bench/delay_proxy" --upstream "127.0.0.1:$NGINX_PORT" --delay-ms "$1" \
+        --port-file "$scratch/proxy.port" >/dev/null &
+    PROXY_PID=$!
+    for _ in $(seq 100); do
+        [ -e "$scratch/proxy.port" ] && break
+        kill -0 "$PROXY_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -e "$scratch/proxy.port" ]; then
+        echo "bench: delay_proxy did not start" >&2
+        return 1
+    fi
+    PROXY_PORT=$(cat "$scratch/proxy.port")
+}
+
+stop_proxy() {
+    if [ -n "${PROXY_PID:-}" ]; then
+        kill "$PROXY_PID" 2>/dev/null || true
+        wait "$PROXY_PID" 2>/dev/null || true
+        PROXY_PID=
+    fi
 }
 
 # A launcher in a program folder of its own, so that its logo cache is there.
 install_launcher() {
     mkdir -p "$1"
     cp "$build/bin/quelmor" "$1/quelmor"
+}
+
+# The state a previous start left for the catalogue in folder $1, with the
+# launcher in folder $2 and its working folder $3: control file current and
+# every logo in the cache. The logos are hard links to the published ones,
+# which saves copying 50,000 files: a launcher writes a logo only under a
+# new name (a hidden file moved into place), and a current start writes none.
+install_current() {
+    local site=$1 program=$2 work=$3
+    install_launcher "$program"
+    mkdir -p "$work"
+    cp "$site/distribute.url" "$site/quelmor.ctl" "$work/"
+    cp -al "$site/images" "$program/"
 }

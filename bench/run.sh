@@ -9,9 +9,12 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # nginx serves the catalogues of the update and start benchmarks; the launcher
 # is timed on Xvfb (X11) and a headless Weston (Wayland) as well as offscreen.
+# The start benchmarks make a catalogue of 50,000 stations once, kept in the
+# build folder (some 350 MB of logos).
 "$root/scripts/setup.sh" nginx curl xvfb xauth weston qt6-wayland libxcb1-dev
 (cd "$root" && cmake --preset bench >/dev/null)
-ninja -C "$build" -j2 digest_bench quelmor quelmor-digest quelmor-publish bench_logos launch_timer
+ninja -C "$build" -j2 digest_bench quelmor quelmor-digest quelmor-publish bench_logos launch_timer \
+    delay_proxy
 
 BENCH_TABLE=$(mktemp)
 export BENCH_TABLE
@@ -35,10 +38,20 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 # Wayland (targets: time ratio <= 1.0 offscreen, <= 1.1 on X11 and Wayland).
 "$root/bench/update_bench.sh" "$build"
 
-# Starts with everything current at 500 and 5,000 stations on X11 and Wayland
-# (target: at most 0.05 ms per station), and the peak memory of the
-# 5,000-station start.
+# Starts with everything current, timed to the first logo painted, against
+# quelmor-digest checking the same logos: 5,000 stations on X11 and Wayland,
+# 50,000 on X11 (target: time ratio <= 1.5), with the peak memory (target:
+# <= 80 MiB) and the longest hold of the event loop (target: <= 50 ms) of the
+# 50,000-station start.
 "$root/bench/start_bench.sh" "$build"
+
+# Closing the window at any moment of the 50,000-station start (target: the
+# process has ended within 0.5 s).
+"$root/bench/close_bench.sh" "$build"
+
+# The first start over a 20 ms round trip against curl through the same slow
+# link (target: time ratio <= 1.05).
+"$root/bench/first_start_bench.sh" "$build"
 
 printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \
     "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"

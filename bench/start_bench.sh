@@ -1,107 +1,131 @@
 #!/usr/bin/env bash
-# Starts with everything current, on X11 (Xvfb) and Wayland (headless Weston):
-# the local control file matches the digest text and every logo is in the
-# cache, so the one transfer is the digest text. The launcher itself is timed
-# from outside by launch_timer, from its start until its window shows the
-# catalogue's caption, which comes with the finished grid; catalogues of 500
-# and 5,000 stations and an empty one (a control file without stations),
-# served by nginx on 127.0.0.1 and started in turn, one process per start:
-#  - start: what each station adds to the time until the grid is shown
-#    (target: at most 0.05 ms per station);
-#  - memory (X11): the peak resident memory of the 5,000-station start against
-#    the empty one, per station, beside the logo files' size. Each logo keeps
-#    its file's bytes and one widget; pixels are decoded only for the logos
-#    painted, and only the part a cell shows. Target: at most twice the mean
-#    logo file (a decoded 192 by 64 logo alone would be 48 KiB).
-# Usage: start_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 7)
+# Starts with everything current: the local control file matches the digest
+# text and every logo is in the cache, so the one transfer is the digest text.
+# The launcher is timed from outside by launch_timer, from its start until
+# its window shows the first logo painted: on X11 (Xvfb) the pixel at a point
+# of the first logo, read back from the X server; on Wayland (headless
+# Weston) the window's next frame after it took the catalogue's caption, in
+# Weston's protocol log. Catalogues of 5,000 and 50,000 stations are served by
+# nginx on 127.0.0.1; one process per start.
+#  - first logo: against quelmor-digest -c reading and checking the same logo
+#    files, the work a start does for every logo before it shows it; timed
+#    alternately, the medians and their ratio (target at 50,000 stations: at
+#    most 1.5; the 5,000-station starts on X11 and Wayland have no target);
+#  - memory (X11, 50,000 stations): the launcher's peak resident memory when
+#    the first logo is painted (target: at most 80 MiB);
+#  - event loop (X11, 50,000 stations): the longest the launcher's event loop
+#    was held from its window's mapping until its start's work is over (its
+#    processor time stands still for 300 ms), by pinging its window every 5 ms
+#    with _NET_WM_PING, as a window manager does to tell a hung program
+#    (target: at most 50 ms).
+# Usage: start_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 5)
 set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$BENCH_DIR/../build-bench}" && pwd)
-runs=${RUNS:-7}
-sizes=(0 500 5000)
+runs=${RUNS:-5}
+sizes=(5000 50000)
+big=${sizes[-1]}
 PUBLISH=$build/bin/quelmor-publish
+digest=$build/bin/quelmor-digest
 timer=$build/bench/launch_timer
 source "$BENCH_DIR/lib.sh"
 
 enter_scratch
 
-"$build/bench/bench_logos" "${sizes[-1]}" "$scratch/logos"
+cached_logos "$big"
+first_logo_colour "$LOGOS"
 start_nginx "$scratch/site" "$scratch/nginx"
 for n in "${sizes[@]}"; do
     site=$scratch/site/c$n
-    publish_catalogue "$scratch/logos" "$n" "$site" "http://127.0.0.1:$NGINX_PORT/c$n/"
-    # The state a previous start left: control file current, logos present.
-    mkdir -p "$scratch/work$n"
-    cp "$site/distribute.url" "$site/quelmor.ctl" "$scratch/work$n/"
-    install_launcher "$scratch/program$n"
-    cp -r "$site/images" "$scratch/program$n/"
+    publish_catalogue "$LOGOS" "$n" "$site" "http://127.0.0.1:$NGINX_PORT/c$n/"
+    install_current "$site" "$scratch/program$n" "$scratch/work$n"
+    digest_list "$site" "$scratch/list$n"
 done
 
-declare -A start hwm
-run_start() {
-    local n=$1 mark line requests connections
-    title_watch "Bench $n"
+declare -A ours theirs hwm hold
+run_ours() {
+    local mark line requests connections probe=()
+    first_logo_watch "Bench $n"
+    # The event loop is probed at the largest start on X11 only: the pings
+    # are answered by the loop they time, and add to its work.
+    if [ "$platform" = x11 ] && [ "$n" = "$big" ]; then
+        probe=(--x11-ping)
+    fi
     mark=$(log_lines)
     line=$(cd "$scratch/work$n" &&
-        "$timer" "${WATCH[@]}" -- "$scratch/program$n/quelmor" </dev/null 2>"$scratch/launcher.log")
+        "$timer" "${WATCH[@]}" "${probe[@]}" -- "$scratch/program$n/quelmor" \
+            </dev/null 2>"$scratch/launcher.log")
     read -r requests connections < <(logged_since "$mark")
     if [ "$requests" != 1 ]; then
         echo "start_bench: the start with $n stations went wrong: $line ($requests requests)" >&2
         exit 1
     fi
-    start[$n]+=" $(field ms "$line")"
+    ours[$n]+=" $(field ms "$line")"
     hwm[$n]+=" $(field hwm_kb "$line")"
+    hold[$n]+=" $(field max_hold_ms "$line")"
+}
+run_theirs() {
+    theirs[$n]+=" $(cd "$scratch/program$n" && wall_ms "$digest" -c "$scratch/list$n")"
 }
 
-big=${sizes[-1]}
 for platform in x11 wayland; do
     start_display "$platform" log
+    platform_sizes=("${sizes[@]}")
+    # On Wayland the 5,000-station start only: the largest start's figures
+    # are taken on X11, where the painted logo itself is seen.
+    [ "$platform" = x11 ] || platform_sizes=("${sizes[0]}")
     # One round untimed, so that every file is in the page cache.
-    for n in "${sizes[@]}"; do
-        run_start "$n"
+    for n in "${platform_sizes[@]}"; do
+        run_ours
+        run_theirs
     done
-    start=() hwm=()
+    ours=() theirs=() hwm=() hold=()
     for ((i = 0; i < runs; i++)); do
-        # The order turns every round, so that no size always follows the same one.
-        for ((k = 0; k < ${#sizes[@]}; k++)); do
-            run_start "${sizes[(i + k) % ${#sizes[@]}]}"
+        for n in "${platform_sizes[@]}"; do
+            run_round "$i"
         done
     done
     stop_display
 
-    printf '\nStart with everything current on %s (one transfer, logos present), median of %d runs\n' \
-        "$platform" "$runs"
-    printf '  %-9s %12s %14s %16s\n' stations "start ms" "minus empty" "per station"
-    # shellcheck disable=SC2086 # the lists are words
-    empty=$(median ${start[0]})
-    printf '  %-9s %12.1f\n' empty "$empty"
-    for n in "${sizes[@]:1}"; do
-        # shellcheck disable=SC2086
-        s=$(median ${start[$n]})
-        read -r per met < <(awk -v s="$s" -v e="$empty" -v n="$n" \
-            'BEGIN { p = (s - e) / n; printf "%.4f %s\n", p, (p <= 0.05) ? "met" : "MISSED" }')
-        printf '  %-9s %12.1f %11.1f ms %13.4f ms  target <= 0.05 ms: %s\n' "$n" "$s" \
-            "$(awk -v s="$s" -v e="$empty" 'BEGIN { print s - e }')" "$per" "$met"
-        table_row "Start, everything current, $n stations, $platform" "empty catalogue" \
-            "$(printf '%.1f ms' "$empty")" "$(printf '%.1f ms' "$s")" \
-            "$(printf '%.3f ms/station' "$per")" "<= 0.05 ms/station" "$met"
+    printf '\nFirst logo painted, everything current, on %s (one transfer, logos present),\n' \
+        "$platform"
+    printf 'from the process start, against quelmor-digest -c on the same logo files,\n'
+    printf 'median of %d alternating runs each\n' "$runs"
+    printf '  %-9s %16s %12s %8s\n' stations "quelmor-digest ms" "ours ms" ratio
+    for n in "${platform_sizes[@]}"; do
+        # shellcheck disable=SC2086 # the lists are words
+        o=$(median ${ours[$n]}) t=$(median ${theirs[$n]})
+        if [ "$n" = "$big" ]; then
+            target='<= 1.50'
+            read -r ratio met < <(awk -v o="$o" -v t="$t" \
+                'BEGIN { r = o / t; printf "%.3f %s\n", r, (r <= 1.5) ? "met" : "MISSED" }')
+        else
+            target=- met=-
+            ratio=$(awk -v o="$o" -v t="$t" 'BEGIN { printf "%.3f\n", o / t }')
+        fi
+        printf '  %-9s %16.1f %12.1f %8s  %s\n' "$n" "$t" "$o" "$ratio" \
+            "$([ "$target" = - ] || echo "target $target: $met")"
+        table_row "First logo, everything current, $n stations, $platform" "quelmor-digest -c" \
+            "$(printf '%.1f ms' "$t")" "$(printf '%.1f ms' "$o")" "$ratio" "$target" "$met"
     done
     [ "$platform" = x11 ] || continue
 
     # shellcheck disable=SC2086
-    empty_kb=$(median ${hwm[0]}) big_kb=$(median ${hwm[$big]})
-    logo_bytes=$(find "$scratch/site/c$big/images" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
-    read -r per_kib file_kib ratio < <(awk -v e="$empty_kb" -v b="$big_kb" -v n="$big" \
-        -v bytes="$logo_bytes" 'BEGIN {
-        per = (b - e) / n; file = bytes / n / 1024; printf "%.2f %.2f %.2f\n", per, file, per / file }')
-    met=$(awk -v r="$ratio" 'BEGIN { print (r <= 2) ? "met" : "MISSED" }')
-    printf '  Peak resident memory at the shown grid: empty %.1f MiB, %d stations %.1f MiB:\n' \
-        "$(awk -v k="$empty_kb" 'BEGIN { print k / 1024 }')" "$big" \
-        "$(awk -v k="$big_kb" 'BEGIN { print k / 1024 }')"
-    printf '  %.2f KiB per station; logo files %.2f KiB each on average; ratio %.2f, target <= 2: %s\n' \
-        "$per_kib" "$file_kib" "$ratio" "$met"
-    table_row "Memory, $big stations, x11" "empty catalogue" \
-        "$(awk -v k="$empty_kb" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-        "$(awk -v k="$big_kb" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-        "$(printf '%.2f KiB/station = %.2f x logo file' "$per_kib" "$ratio")" "<= 2 x logo file" "$met"
+    read -r mib met < <(awk -v k="$(median ${hwm[$big]})" \
+        'BEGIN { m = k / 1024; printf "%.1f %s\n", m, (m <= 80) ? "met" : "MISSED" }')
+    printf '  Peak resident memory at the first logo, %d stations: %.1f MiB, target <= 80 MiB: %s\n' \
+        "$big" "$mib" "$met"
+    table_row "Memory at the first logo, $big stations, x11" - - "$mib MiB" "$mib MiB" \
+        "<= 80 MiB" "$met"
+
+    # shellcheck disable=SC2086 # the list is words
+    h=$(median ${hold[$big]})
+    # shellcheck disable=SC2086
+    read -r low high < <(printf '%s\n' ${hold[$big]} | sort -g | sed -n '1p;$p' | xargs)
+    met=$(awk -v h="$h" 'BEGIN { print (h <= 50) ? "met" : "MISSED" }')
+    printf '  Longest hold of the event loop in the %d-station start: %.1f ms (runs: %.1f to %.1f ms),\n' \
+        "$big" "$h" "$low" "$high"
+    printf '  target <= 50 ms: %s\n' "$met"
+    table_row "Event loop held (_NET_WM_PING), $big-station start, x11" - - \
+        "$(printf '%.1f ms' "$h")" "$(printf '%.1f ms' "$h")" "<= 50 ms" "$met"
 done
