@@ -151,7 +151,7 @@ std::string expandResponse(std::string response, std::uint8_t repetition)
     return response;
 }
 
-// The addresses an response could have come from, as get() is given them.
+// The addresses a response could have come from, as get() is given them.
 constexpr std::string_view kBases[] = {
     "http://127.0.0.1:8080/catalogue/quelmor.md5",
     "127.0.0.1/a/b/c?query#fragment",

@@ -61,6 +61,11 @@ int main(int argc, char** argv)
 {
     if (const auto status = answerInformationOption(argc, argv))
         return *status;
+    // Qt's own event dispatcher rather than GLib's, which wakes itself each
+    // time a socket is watched or let go: an update of thousands of logos
+    // makes as many connections, and paid for it in a tenth of its time.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     quelmor::Application app(argc, argv);
     // The id by which a Wayland desktop finds the window's menu entry, and so
     // its name and icon.

@@ -2,6 +2,7 @@
 
 #include "catalogue/ControlFile.h"
 #include "catalogue/VerifiedDownload.h"
+#include "core/Background.h"
 #include "digest/FileCheck.h"
 #include "net/HttpTransfer.h"
 #include "net/MemorySink.h"
@@ -72,17 +73,11 @@ void CatalogueUpdate::digestArrived()
     const std::string& text = digestText_->bytes();
     expectedDigest_ = text.size() == kDigestTextLength ? text : kMatchesNothing;
     digestText_.reset();
-    checkLocalControlFile();
+    checkControlFile(&CatalogueUpdate::fetchControlFile);
 }
 
-void CatalogueUpdate::checkLocalControlFile()
+void CatalogueUpdate::fetchControlFile()
 {
-    try {
-        if (loadIfVerified())
-            return;
-    } catch (...) {
-        return fail();
-    }
     emit statusChanged("Fetching updates");
     // Only the control file the digest text names replaces the stored one: an
     // error page or a broken transfer must not take the place of a good file.
@@ -97,25 +92,40 @@ void CatalogueUpdate::controlFileArrived()
     // whole control file.
     download_->place(true, expectedDigest_, VerifiedDownload::Placement::Replace);
     download_.reset();
-    try {
-        if (!loadIfVerified())
-            finish({});
-    } catch (...) {
-        fail();
-    }
+    checkControlFile(&CatalogueUpdate::noControlFile);
 }
 
-// Starts loading the stations when the control file matches the digest text.
-// Raises OpenError when it exists but cannot be read exclusively.
-bool CatalogueUpdate::loadIfVerified()
+void CatalogueUpdate::noControlFile()
 {
-    auto text = readVerifiedFile(controlFile_, expectedDigest_, kMaxControlFileSize);
-    if (!text)
-        return false;
-    loading_ = std::make_unique<Loading>(std::move(*text));
-    slice_.start();
-    findMissingLogos();
-    return true;
+    finish({});
+}
+
+// Reads and checks the control file on a thread of its own (a catalogue of a
+// hundred thousand stations takes tens of milliseconds to digest), then loads
+// its stations when it matches the digest text, and goes on with
+// `otherwise` when it does not.
+void CatalogueUpdate::checkControlFile(void (CatalogueUpdate::*otherwise)())
+{
+    auto check = [file = controlFile_, digest = expectedDigest_] {
+        ControlFileCheck checked;
+        try {
+            checked.text = readVerifiedFile(file, digest, kMaxControlFileSize);
+        } catch (...) {
+            checked.error = std::current_exception();
+        }
+        return checked;
+    };
+    auto checked = [this, otherwise](ControlFileCheck result) {
+        if (result.error)
+            return fail(result.error);
+        if (!result.text)
+            return (this->*otherwise)();
+        loading_ = std::make_unique<Loading>(std::move(*result.text));
+        slice_.start();
+        findMissingLogos();
+    };
+    if (!runInBackground(this, check, checked))
+        checked(check());
 }
 
 bool CatalogueUpdate::sliceIsOver() const
@@ -202,10 +212,10 @@ void CatalogueUpdate::logoArrived()
     loadStations();
 }
 
-void CatalogueUpdate::fail()
+void CatalogueUpdate::fail(std::exception_ptr error)
 {
     UpdateResult result;
-    result.error = std::current_exception();
+    result.error = std::move(error);
     finish(std::move(result));
 }
 

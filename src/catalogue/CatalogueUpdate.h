@@ -59,16 +59,23 @@ signals:
 private:
     struct Loading;
 
+    struct ControlFileCheck
+    {
+        std::optional<std::string> text;
+        std::exception_ptr error;
+    };
+
     void digestArrived();
-    void checkLocalControlFile();
+    void fetchControlFile();
     void controlFileArrived();
-    bool loadIfVerified();
+    void noControlFile();
+    void checkControlFile(void (CatalogueUpdate::*otherwise)());
     void findMissingLogos();
     void loadStations();
     void fetchLogo(const Station& station);
     void logoArrived();
     void finish(UpdateResult result);
-    void fail();
+    void fail(std::exception_ptr error);
     bool sliceIsOver() const;
     void continueLater(void (CatalogueUpdate::*step)());
     // Starts a transfer into the sink; `arrived` runs when it has ended.

@@ -1,6 +1,7 @@
 #include "net/HttpConnection.h"
 
 #include "net/HostLookup.h"
+#include "net/PlainSocket.h"
 #include "net/TcpConnector.h"
 
 #include <QSslSocket>
@@ -10,6 +11,17 @@
 #include <utility>
 
 namespace quelmor {
+namespace {
+
+// An IPv6 literal stands in brackets in an address but not as an address.
+QString hostAddressText(const std::string& host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return QString::fromLatin1(host.substr(1, host.size() - 2));
+    return QString::fromLatin1(host);
+}
+
+} // namespace
 
 HttpConnection::HttpConnection(const UrlParts& url, QObject* parent)
     : QObject(parent), url_(url), origin_(url.origin())
@@ -19,14 +31,17 @@ HttpConnection::~HttpConnection()
 {
     // Nothing more is sent for a dropped transfer, nor waited for, and
     // nobody hears of the end of a connection they dropped.
-    if (socket_) {
-        socket_->disconnect();
-        socket_->abort();
+    if (tls_) {
+        tls_->disconnect();
+        tls_->abort();
     }
 }
 
 void HttpConnection::open()
 {
+    // An address needs no lookup.
+    if (const QHostAddress address(hostAddressText(url_.host)); !address.isNull())
+        return connectTo({address});
     lookup_ = std::make_unique<HostLookup>(url_.host);
     connect(lookup_.get(), &HostLookup::found, this, &HttpConnection::connectTo);
     connect(lookup_.get(), &HostLookup::failed, this,
@@ -46,44 +61,42 @@ void HttpConnection::connectTo(const QList<QHostAddress>& addresses)
 
 void HttpConnection::takeOver()
 {
-    FileDescriptor fd = connector_->takeSocket();
-    const bool tls = url_.scheme == "https";
-    socket_ = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
-    if (!socket_->setSocketDescriptor(fd.get())) {
-        fail("connect failed: " + socket_->errorString().toStdString());
-        return;
-    }
-    fd.release(); // the socket owns it now
-    connect(socket_.get(), &QTcpSocket::readyRead, this, [this] {
+    FileDescriptor socket = connector_->takeSocket();
+    if (url_.scheme == "https")
+        return startTls(std::move(socket));
+    plain_ = std::make_unique<PlainSocket>(std::move(socket));
+    connect(plain_.get(), &PlainSocket::readable, this, &HttpConnection::readable);
+    connect(plain_.get(), &PlainSocket::closed, this, &HttpConnection::end);
+    ready_ = true;
+    emit ready();
+}
+
+void HttpConnection::startTls(FileDescriptor socket)
+{
+    tls_ = std::make_unique<QSslSocket>();
+    if (!tls_->setSocketDescriptor(socket.get()))
+        return fail("connect failed: " + tls_->errorString().toStdString());
+    socket.release(); // the TLS socket owns it now
+    connect(tls_.get(), &QSslSocket::readyRead, this, [this] {
         if (ready_)
             emit readable();
     });
-    connect(socket_.get(), &QTcpSocket::disconnected, this, &HttpConnection::end);
-    connect(socket_.get(), &QTcpSocket::errorOccurred, this, &HttpConnection::end);
-    if (!tls) {
-        ready_ = true;
-        emit ready();
-        return;
-    }
-
-    auto* secure = static_cast<QSslSocket*>(socket_.get());
+    connect(tls_.get(), &QSslSocket::disconnected, this, &HttpConnection::end);
+    connect(tls_.get(), &QSslSocket::errorOccurred, this, &HttpConnection::end);
     // Unverified certificates are never ignored: the handshake fails on them.
-    secure->setPeerVerifyMode(QSslSocket::VerifyPeer);
-    std::string name = url_.host;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    secure->setPeerVerifyName(QString::fromLatin1(name));
-    connect(secure, &QSslSocket::encrypted, this, [this] {
+    tls_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls_->setPeerVerifyName(hostAddressText(url_.host));
+    connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
         ready_ = true;
         emit ready();
     });
-    secure->startClientEncryption();
+    tls_->startClientEncryption();
 }
 
 void HttpConnection::end()
 {
     if (!ready_) {
-        fail("TLS handshake failed: " + socket_->errorString().toStdString());
+        fail("TLS handshake failed: " + tls_->errorString().toStdString());
         return;
     }
     if (std::exchange(ended_, true))
@@ -100,34 +113,40 @@ void HttpConnection::fail(const std::string& why)
 
 bool HttpConnection::isOpen() const
 {
-    return ready_ && !ended_ && socket_->state() == QAbstractSocket::ConnectedState;
+    if (!ready_ || ended_)
+        return false;
+    return plain_ ? plain_->isOpen() : tls_->state() == QAbstractSocket::ConnectedState;
 }
 
 bool HttpConnection::hasUnaskedBytes() const
 {
-    if (socket_->bytesAvailable() > 0)
+    if (plain_)
+        return plain_->hasUnreadBytes();
+    if (tls_->bytesAvailable() > 0)
         return true;
     // Bytes the socket has not taken from the system yet count as well.
     char byte;
-    const auto fd = int(socket_->socketDescriptor());
+    const auto fd = int(tls_->socketDescriptor());
     return fd >= 0 && ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void HttpConnection::write(std::string_view bytes)
 {
-    socket_->write(bytes.data(), qint64(bytes.size()));
-    // Sent now rather than at the socket's next turn in the event loop.
-    socket_->flush();
+    if (plain_)
+        return plain_->write(bytes);
+    tls_->write(bytes.data(), qint64(bytes.size()));
 }
 
 bool HttpConnection::readInto(std::string& bytes)
 {
-    const qint64 available = socket_->bytesAvailable();
+    if (plain_)
+        return plain_->readInto(bytes);
+    const qint64 available = tls_->bytesAvailable();
     if (available <= 0)
         return false;
     const std::size_t size = bytes.size();
     bytes.resize(size + std::size_t(available));
-    const qint64 n = socket_->read(bytes.data() + size, available);
+    const qint64 n = tls_->read(bytes.data() + size, available);
     bytes.resize(size + std::size_t(std::max<qint64>(n, 0)));
     return n > 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
 #include "net/UrlParts.h"
 
 #include <QHostAddress>
@@ -9,11 +10,12 @@
 #include <string>
 #include <string_view>
 
-class QTcpSocket;
+class QSslSocket;
 
 namespace quelmor {
 
 class HostLookup;
+class PlainSocket;
 class TcpConnector;
 
 // One connection to a server, plain or over TLS, that may outlive the
@@ -28,7 +30,8 @@ public:
 
     // Looks up the host, connects and, for https, completes the TLS handshake
     // with the system's certificates and full verification of the certificate
-    // and the host name. ready() or failed() follows, from the event loop.
+    // and the host name. ready() or failed() follows, possibly before open()
+    // returns, when the server is near.
     void open();
 
     const std::string& origin() const { return origin_; }
@@ -51,6 +54,7 @@ signals:
 private:
     void connectTo(const QList<QHostAddress>& addresses);
     void takeOver();
+    void startTls(FileDescriptor socket);
     void fail(const std::string& why);
     void end();
 
@@ -58,7 +62,9 @@ private:
     std::string origin_;
     std::unique_ptr<HostLookup> lookup_;
     std::unique_ptr<TcpConnector> connector_;
-    std::unique_ptr<QTcpSocket> socket_;
+    // http goes over a socket of our own, https over Qt's TLS socket.
+    std::unique_ptr<PlainSocket> plain_;
+    std::unique_ptr<QSslSocket> tls_;
     bool ready_ = false;
     bool ended_ = false;
 };

@@ -14,7 +14,9 @@ namespace quelmor {
 HttpTransfer::HttpTransfer(HttpClient& client, std::string url, DocumentSink& sink)
     : client_(&client), url_(std::move(url)), sink_(sink)
 {
-    QMetaObject::invokeMethod(this, &HttpTransfer::request, Qt::QueuedConnection);
+    // The request goes out at once; its end is told from the event loop,
+    // after the owner has had the transfer handed back.
+    request();
 }
 
 HttpTransfer::~HttpTransfer()

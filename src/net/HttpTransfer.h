@@ -20,9 +20,9 @@ class ResponseReader;
 
 // One GET, made by HttpClient::get(): the request for the address and those
 // for the relocations it leads to, its document going to the sink. It ends
-// with finished(), always from the event loop; its owner abandons it by
-// destroying it, which drops its connection at once and ends a document that
-// had begun.
+// with finished(), always from the event loop, never from get(); its owner
+// abandons it by destroying it (but not from inside its sink's calls), which
+// drops its connection at once and ends a document that had begun.
 class HttpTransfer : public QObject
 {
     Q_OBJECT

@@ -41,7 +41,7 @@ TcpConnector::~TcpConnector() = default;
 
 void TcpConnector::start()
 {
-    QMetaObject::invokeMethod(this, &TcpConnector::tryNextAddress, Qt::QueuedConnection);
+    tryNextAddress();
 }
 
 void TcpConnector::tryNextAddress()
@@ -79,18 +79,20 @@ void TcpConnector::tryNextAddress()
 
 void TcpConnector::connectEnded()
 {
+    writable_->setEnabled(false);
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         error = errno;
     if (error == 0) {
-        writable_.reset();
         emit connected();
         return;
     }
     error_ = error;
     socket_ = {};
-    tryNextAddress();
+    // The notifier that signals is not destroyed under its own signal: the
+    // next address is tried from the event loop.
+    QMetaObject::invokeMethod(this, &TcpConnector::tryNextAddress, Qt::QueuedConnection);
 }
 
 } // namespace quelmor

@@ -22,7 +22,8 @@ public:
     TcpConnector(QList<QHostAddress> addresses, std::uint16_t port, QObject* parent = nullptr);
     ~TcpConnector() override;
 
-    // connected() or failed() follows, always from the event loop.
+    // connected() or failed() follows: at once when the connection is made or
+    // refused on the spot, as on this machine, else from the event loop.
     void start();
 
     // The connected socket, once connected() came.

@@ -3,6 +3,8 @@
 #include "digest/FileCheck.h"
 #include "image/JpegPicture.h"
 
+#include <QThread>
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,28 +19,12 @@ constexpr std::size_t kLargestBatch = 256;
 } // namespace
 
 LogoChecks::LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent)
-    : QObject(parent), cache_(std::move(cache)), first_(stations.size()),
-      verdicts_(stations.size(), Verdict::Pending),
+    : QObject(parent), stations_(stations), cache_(std::move(cache)),
       stopped_(std::make_shared<std::atomic_bool>(false))
 {
-    std::unordered_map<std::string_view, std::size_t> firstWith;
-    firstWith.reserve(stations.size());
-    std::vector<Job> batch;
-    std::size_t batchSize = kFirstBatch;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        const auto [first, isNew] = firstWith.emplace(stations[i].logoDigest, i);
-        first_[i] = first->second;
-        if (!isNew)
-            continue;
-        batch.push_back({i, stations[i].logoDigest});
-        if (batch.size() == batchSize) {
-            pendingJobs_.push_back(std::move(batch));
-            batch = {};
-            batchSize = std::min(batchSize * 2, kLargestBatch);
-        }
-    }
-    if (!batch.empty())
-        pendingJobs_.push_back(std::move(batch));
+    // One core is left to the window and the display server, so the grid
+    // scrolls and paints while the checks go on.
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 LogoChecks::~LogoChecks()
@@ -50,7 +36,7 @@ LogoChecks::~LogoChecks()
 
 void LogoChecks::start()
 {
-    if (first_.empty()) {
+    if (stations_.empty()) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -60,9 +46,47 @@ void LogoChecks::start()
             Qt::QueuedConnection);
         return;
     }
-    for (auto& jobs : pendingJobs_)
+    // Which logos to check, and in which batches, is worked out on a worker
+    // too: for a catalogue of many thousands of stations it takes a while.
+    pool_.start([this] { plan(); });
+}
+
+void LogoChecks::plan()
+{
+    std::vector<std::size_t> first(stations_.size());
+    std::unordered_map<std::string_view, std::size_t> firstWith;
+    firstWith.reserve(stations_.size());
+    std::vector<std::vector<Job>> batches;
+    std::vector<Job> batch;
+    std::size_t batchSize = kFirstBatch;
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        const auto [found, isNew] = firstWith.emplace(stations_[i].logoDigest, i);
+        first[i] = found->second;
+        if (!isNew)
+            continue;
+        batch.push_back({i, stations_[i].logoDigest});
+        if (batch.size() == batchSize) {
+            batches.push_back(std::move(batch));
+            batch = {};
+            batchSize = std::min(batchSize * 2, kLargestBatch);
+        }
+    }
+    if (!batch.empty())
+        batches.push_back(std::move(batch));
+    // Posted before any batch is checked, so it arrives before their results.
+    QMetaObject::invokeMethod(
+        this,
+        [this, first = std::move(first)]() mutable {
+            verdicts_.assign(first.size(), Verdict::Pending);
+            first_ = std::move(first);
+            planned_ = true;
+        },
+        Qt::QueuedConnection);
+    for (auto& jobs : batches) {
+        if (*stopped_)
+            return;
         submit(std::move(jobs));
-    pendingJobs_.clear();
+    }
 }
 
 void LogoChecks::submit(std::vector<Job> jobs)
@@ -110,7 +134,7 @@ void LogoChecks::arrived(std::vector<Result> results)
 
 void LogoChecks::tellInOrder()
 {
-    if (over_)
+    if (over_ || !planned_)
         return;
     std::vector<std::size_t> shown;
     while (next_ < first_.size()) {

@@ -23,6 +23,7 @@ class LogoChecks : public QObject
 {
     Q_OBJECT
 public:
+    // The stations must outlive the checks.
     LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent = nullptr);
     ~LogoChecks() override;
 
@@ -57,17 +58,20 @@ private:
         std::exception_ptr error;
     };
 
+    void plan();
     void submit(std::vector<Job> jobs);
     void arrived(std::vector<Result> results);
     void tellInOrder();
 
-    LogoCache cache_;
+    // Read by the workers too; nobody changes them while the checks live.
+    const std::vector<Station>& stations_;
+    const LogoCache cache_;
     // Per station, the first station with its logo, which alone is checked.
     std::vector<std::size_t> first_;
     std::vector<Verdict> verdicts_;
     std::map<std::size_t, std::exception_ptr> errors_;
-    std::vector<std::vector<Job>> pendingJobs_;
     std::size_t next_ = 0;
+    bool planned_ = false;
     bool over_ = false;
     std::shared_ptr<std::atomic_bool> stopped_;
     QThreadPool pool_;

@@ -1,33 +1,59 @@
 #include "ui/ProgressStrip.h"
 
 #include <QPainter>
+#include <chrono>
 
 namespace quelmor {
+namespace {
+
+// A display frame at 60 frames a second.
+constexpr std::chrono::milliseconds kFrame{16};
+
+} // namespace
 
 ProgressStrip::ProgressStrip(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    nextFrame_.setSingleShot(true);
+    connect(&nextFrame_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     hide();
 }
 
 void ProgressStrip::setProgress(qint64 done, qint64 total)
 {
     if (total <= 0 || done >= total) {
+        nextFrame_.stop();
+        painted_ = -1;
         hide();
         return;
     }
     fraction_ = double(std::max<qint64>(done, 0)) / double(total);
-    update();
-    show();
+    if (isHidden()) {
+        show();
+        return;
+    }
+    if (filledWidth() == painted_ || nextFrame_.isActive())
+        return;
+    const auto since = std::chrono::milliseconds(sincePaint_.isValid() ? sincePaint_.elapsed() : 0);
+    if (!sincePaint_.isValid() || since >= kFrame)
+        update();
+    else
+        nextFrame_.start(kFrame - since);
+}
+
+int ProgressStrip::filledWidth() const
+{
+    return int(fraction_ * width());
 }
 
 void ProgressStrip::paintEvent(QPaintEvent*)
 {
+    sincePaint_.start();
+    painted_ = filledWidth();
     QPainter painter(this);
-    const int filled = int(fraction_ * width());
-    painter.fillRect(0, 0, filled, height(), palette().color(QPalette::Highlight));
-    painter.fillRect(filled, 0, width() - filled, height(), palette().color(QPalette::Mid));
+    painter.fillRect(0, 0, painted_, height(), palette().color(QPalette::Highlight));
+    painter.fillRect(painted_, 0, width() - painted_, height(), palette().color(QPalette::Mid));
 }
 
 } // namespace quelmor

@@ -93,7 +93,7 @@ TEST_F(CatalogueUpdateTest, SecondStartMakesOnlyTheDigestTransfer)
     EXPECT_EQ(second.result.stations.size(), 1u);
 }
 
-TEST_F(CatalogueUpdateTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
+TEST_F(CatalogueUpdateTest, DigestResponseMatchesOnlyByItsFirst32Characters)
 {
     const std::string control = "A\r\nd u\r\n";
     const std::string digest = digestTextOf(control);
@@ -102,7 +102,7 @@ TEST_F(CatalogueUpdateTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     struct Case
     {
-        std::string answer;
+        std::string response;
         bool matches;
     };
     const std::vector<Case> cases = {
@@ -119,22 +119,22 @@ TEST_F(CatalogueUpdateTest, DigestAnswerMatchesOnlyByItsFirst32Characters)
     for (const auto& c : cases) {
         work.write("quelmor.ctl", control);
         server.put("/quelmor.ctl", control);
-        server.put("/quelmor.dig", c.answer);
+        server.put("/quelmor.dig", c.response);
         const auto before = server.requests().size();
         const Update run = update();
         const auto requests = requestsSince(before);
         const bool fetchedControlFile =
             std::find(requests.begin(), requests.end(), "/quelmor.ctl") != requests.end();
-        EXPECT_EQ(!fetchedControlFile, c.matches) << "answer [" << c.answer << "]";
-        EXPECT_EQ(run.result.verified, c.matches) << c.answer;
-        EXPECT_EQ(run.result.stations.size(), c.matches ? 1u : 0u) << c.answer;
+        EXPECT_EQ(!fetchedControlFile, c.matches) << "response [" << c.response << "]";
+        EXPECT_EQ(run.result.verified, c.matches) << c.response;
+        EXPECT_EQ(run.result.stations.size(), c.matches ? 1u : 0u) << c.response;
     }
 }
 
-TEST_F(CatalogueUpdateTest, ShortDigestAnswerFailsEvenWithACurrentControlFile)
+TEST_F(CatalogueUpdateTest, ShortDigestResponseFailsEvenWithACurrentControlFile)
 {
     const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
-    work.write("quelmor.ctl", control); // current, but the server's answer is unusable
+    work.write("quelmor.ctl", control); // current, but the server's response is unusable
     server.put("/quelmor.dig", digestTextOf(control).substr(0, 31));
     writeServerSettings(1, 3, "");
 
@@ -182,7 +182,7 @@ TEST_F(CatalogueUpdateTest, FailedLogoTransfersLeaveNothingInTheCache)
     server.put("/logos/" + wrong + ".jpg", good); // contents do not match the name
     writeServerSettings(1, 3, "");
 
-    update(); // the first logo answers 404 with a page
+    update(); // the first logo is answered with 404 with a page
     EXPECT_FALSE(std::filesystem::exists(logoPath(digest)));
     EXPECT_FALSE(std::filesystem::exists(logoPath(wrong)));
     EXPECT_TRUE(std::filesystem::is_empty(program.path("images")));
@@ -281,7 +281,7 @@ TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
 {
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
     const std::string heldLogo = "/logos/" + digestTextOf(jpeg(Qt::red)) + ".jpg";
-    CatalogueServer::Answer held;
+    CatalogueServer::Response held;
     held.hold = true;
     server.put(heldLogo, held);
     writeServerSettings(1, 3, "");

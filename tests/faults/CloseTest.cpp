@@ -57,11 +57,10 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     writeServerSettings(1, 3, "Closed");
     const std::string silentPath = silence.where == Silent::Digest ? "/quelmor.dig" : b.urlPath();
     if (silence.where == Silent::LogoMidBody)
-        server.put(
-            silentPath,
-            rawAnswer(answerHeader("Content-Length: " + std::to_string(b.bytes.size()) + "\r\n") +
-                          b.bytes.substr(0, b.bytes.size() / 2),
-                      true));
+        server.put(silentPath, rawResponse(responseHeader("Content-Length: " +
+                                                          std::to_string(b.bytes.size()) + "\r\n") +
+                                               b.bytes.substr(0, b.bytes.size() / 2),
+                                           true));
     else
         server.put(silentPath, {200, "OK", "", "", true});
     const FolderContents workBefore = workFolder();

@@ -23,15 +23,15 @@ constexpr std::chrono::seconds kPatience{40};
 
 } // namespace
 
-CatalogueServer::Answer rawAnswer(std::string bytes, bool keepOpen)
+CatalogueServer::Response rawResponse(std::string bytes, bool keepOpen)
 {
-    CatalogueServer::Answer answer;
-    answer.raw = std::move(bytes);
-    answer.keepOpen = keepOpen;
-    return answer;
+    CatalogueServer::Response response;
+    response.raw = std::move(bytes);
+    response.keepOpen = keepOpen;
+    return response;
 }
 
-std::string answerHeader(const std::string& fields)
+std::string responseHeader(const std::string& fields)
 {
     return "HTTP/1.0 200 OK\r\n" + fields + "\r\n";
 }

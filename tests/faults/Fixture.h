@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-// An answer given as exact bytes; `keepOpen` leaves the connection open and
+// A response given as exact bytes; `keepOpen` leaves the connection open and
 // silent afterwards.
-CatalogueServer::Answer rawAnswer(std::string bytes, bool keepOpen = false);
+CatalogueServer::Response rawResponse(std::string bytes, bool keepOpen = false);
 
 // A status line "200 OK" and these header lines (each ending in CR LF),
 // closed by the empty line.
-std::string answerHeader(const std::string& fields = {});
+std::string responseHeader(const std::string& fields = {});
 
 // Names each case of a table after its row's `name`.
 struct ByName

@@ -71,29 +71,29 @@ protected:
 
     // A catalogue whose control file is served as given; the digest text
     // names `control`.
-    void serveControlFile(const std::string& control, const CatalogueServer::Answer& answer)
+    void serveControlFile(const std::string& control, const CatalogueServer::Response& response)
     {
         server.put("/quelmor.dig", digestTextOf(control));
-        server.put("/quelmor.ctl", answer);
+        server.put("/quelmor.ctl", response);
     }
 
 private:
     PeakMemory peak_;
 };
 
-struct EndlessAnswer
+struct EndlessResponse
 {
     const char* name;
     std::string header;
     std::string filler;
 };
 
-void PrintTo(const EndlessAnswer& answer, std::ostream* out)
+void PrintTo(const EndlessResponse& response, std::ostream* out)
 {
-    *out << answer.name;
+    *out << response.name;
 }
 
-const EndlessAnswer kEndlessAnswers[] = {
+const EndlessResponse kEndlessResponses[] = {
     {"DeclaresAGibibyte", "HTTP/1.0 200 OK\r\nContent-Length: 1073741824\r\n\r\n", "control "},
     {"UntilTheConnectionCloses", "HTTP/1.0 200 OK\r\n\r\n", "control "},
     {"InChunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
@@ -106,10 +106,10 @@ const EndlessAnswer kEndlessAnswers[] = {
      "X-Trailer: aaaaaaaaaaaaaaaa\r\n"},
 };
 
-class EndlessControlFile : public Limits, public ::testing::WithParamInterface<EndlessAnswer>
+class EndlessControlFile : public Limits, public ::testing::WithParamInterface<EndlessResponse>
 {};
 
-class EndlessLogo : public Limits, public ::testing::WithParamInterface<EndlessAnswer>
+class EndlessLogo : public Limits, public ::testing::WithParamInterface<EndlessResponse>
 {};
 
 } // namespace
@@ -118,10 +118,10 @@ class EndlessLogo : public Limits, public ::testing::WithParamInterface<EndlessA
 // framing; the stored control file stays as it was and nothing is left beside it.
 TEST_P(EndlessControlFile, EndsTheTransferAndLeavesNothingBehind)
 {
-    const EndlessAnswer& answer = GetParam();
+    const EndlessResponse& response = GetParam();
     const std::string control = publish({{"A", "ua", Qt::red}});
-    CatalogueServer::Answer endless = rawAnswer(answer.header);
-    endless.endless = answer.filler;
+    CatalogueServer::Response endless = rawResponse(response.header);
+    endless.endless = response.filler;
     serveControlFile(control, endless);
     writeServerSettings(1, 3, "Endless");
     work.write("quelmor.ctl", "Old\r\n" + std::string(32, 'a') + " u\r\n");
@@ -135,17 +135,17 @@ TEST_P(EndlessControlFile, EndsTheTransferAndLeavesNothingBehind)
     EXPECT_TRUE(cache().entries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, EndlessControlFile, ::testing::ValuesIn(kEndlessAnswers),
+INSTANTIATE_TEST_SUITE_P(Responses, EndlessControlFile, ::testing::ValuesIn(kEndlessResponses),
                          ByName());
 
 // A logo without end is cut off likewise; the other logos are stored and shown.
 TEST_P(EndlessLogo, EndsTheTransferAndLeavesNothingBehind)
 {
-    const EndlessAnswer& answer = GetParam();
+    const EndlessResponse& response = GetParam();
     const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
-    CatalogueServer::Answer endless = rawAnswer(answer.header);
-    endless.endless = answer.filler;
+    CatalogueServer::Response endless = rawResponse(response.header);
+    endless.endless = response.filler;
     server.put(b.urlPath(), endless);
     writeServerSettings(1, 3, "Endless");
 
@@ -157,7 +157,7 @@ TEST_P(EndlessLogo, EndsTheTransferAndLeavesNothingBehind)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, EndlessLogo, ::testing::ValuesIn(kEndlessAnswers), ByName());
+INSTANTIATE_TEST_SUITE_P(Responses, EndlessLogo, ::testing::ValuesIn(kEndlessResponses), ByName());
 
 // Sixteen logos whose headers each declare 5790 by 5790 pixels: only the
 // 192 by 64 pixels each cell shows are decoded.

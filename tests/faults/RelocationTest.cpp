@@ -20,7 +20,7 @@ struct EndlessChain
 {
     const char* name;
     Chained where;
-    const char* body; // each relocation answer's body; empty for none
+    const char* body; // each relocation response's body; empty for none
 };
 
 void PrintTo(const EndlessChain& chain, std::ostream* out)

@@ -9,8 +9,8 @@
 #include "ui/MainWindow.h"
 
 #include <QDir>
-#include <QTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>

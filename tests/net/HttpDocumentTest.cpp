@@ -95,7 +95,7 @@ TEST_F(HttpDocumentTest, TakesHeadersWithBareLineFeedsAndWithoutReasonPhrase)
 
 // What follows such a header is never taken for a document, even when the
 // server then closes the connection as it would after a body.
-TEST_F(HttpDocumentTest, FiresNoEventsForAnAnswerWithoutBody)
+TEST_F(HttpDocumentTest, FiresNoEventsForAnResponseWithoutBody)
 {
     const std::vector<std::string> headers = {
         "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n",
@@ -121,7 +121,7 @@ TEST_F(HttpDocumentTest, RaisesTheReasonPhraseAfterTheBodyOfAnErrorStatus)
 {
     struct Case
     {
-        std::string answer, log;
+        std::string response, log;
         std::optional<std::string> error;
     };
     const std::vector<Case> cases = {
@@ -135,8 +135,8 @@ TEST_F(HttpDocumentTest, RaisesTheReasonPhraseAfterTheBodyOfAnErrorStatus)
         {"HTTP/1.0 399 Odd\r\n\r\nodd", "<odd>", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        ScriptedServer server({closeAfter({c.answer})});
+        SCOPED_TRACE(c.response);
+        ScriptedServer server({closeAfter({c.response})});
         log.text.clear();
         EXPECT_EQ(get(server.url()), c.error);
         EXPECT_EQ(log.text, c.log);

@@ -60,7 +60,7 @@ TEST_F(HttpRelocationTest, FollowsAnAbsoluteLocationToAnotherServer)
 
 // What nginx sends for a moved page: a small HTML page with its length, on a
 // connection the server keeps open. Only the page at the new location is the
-// document; the connection, whose answer was not read to its end, is not
+// document; the connection, whose response was not read to its end, is not
 // asked again.
 TEST_F(HttpRelocationTest, DeliversTheDocumentAtTheNewLocationNotTheMovedPage)
 {
@@ -84,7 +84,7 @@ TEST_F(HttpRelocationTest, DeliversTheDocumentAtTheNewLocationNotTheMovedPage)
 }
 
 // A Location header relocates whatever the status, and whatever body the
-// answer carries, however it is framed, never reaches the sink.
+// response carries, however it is framed, never reaches the sink.
 TEST_F(HttpRelocationTest, NeverDeliversARelocationsOwnBody)
 {
     struct Case
@@ -115,7 +115,7 @@ TEST_F(HttpRelocationTest, NeverDeliversARelocationsOwnBody)
 }
 
 // A trailer comes after the document was delivered: a Location or a
-// keep-alive there changes nothing about the answer.
+// keep-alive there changes nothing about the response.
 TEST_F(HttpRelocationTest, IgnoresFieldsInAChunkedTrailer)
 {
     ScriptedServer server(

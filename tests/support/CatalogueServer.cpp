@@ -52,26 +52,26 @@ void CatalogueServer::read(QTcpSocket* socket)
     if (onRequest)
         onRequest(path);
 
-    // Answers are written from where they are kept, not copied: a test of a
-    // huge answer measures the launcher's memory, not the server's.
-    const std::optional<Answer> chained = chainAnswerFor(path);
-    const Answer& answer = chained ? *chained : answerAt(path);
-    if (answer.hold)
+    // Responses are written from where they are kept, not copied: a test of a
+    // huge response measures the launcher's memory, not the server's.
+    const std::optional<Response> chained = chainResponseFor(path);
+    const Response& response = chained ? *chained : responseAt(path);
+    if (response.hold)
         return;
     const auto write = [socket](const std::string& bytes) {
         socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
     };
-    if (answer.raw) {
-        write(*answer.raw);
+    if (response.raw) {
+        write(*response.raw);
     } else {
-        write("HTTP/1.0 " + std::to_string(answer.status) + " " + answer.reason + "\r\n" +
-              "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
-              answer.extraHeaders + "\r\n");
-        write(answer.body);
+        write("HTTP/1.0 " + std::to_string(response.status) + " " + response.reason + "\r\n" +
+              "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
+              response.extraHeaders + "\r\n");
+        write(response.body);
     }
-    if (answer.endless)
-        sendWithoutEnd(socket, *answer.endless);
-    else if (!answer.keepOpen)
+    if (response.endless)
+        sendWithoutEnd(socket, *response.endless);
+    else if (!response.keepOpen)
         socket->disconnectFromHost();
 }
 
@@ -93,15 +93,15 @@ void CatalogueServer::sendWithoutEnd(QTcpSocket* socket, const std::string& fill
     topUp();
 }
 
-const CatalogueServer::Answer& CatalogueServer::answerAt(const std::string& path) const
+const CatalogueServer::Response& CatalogueServer::responseAt(const std::string& path) const
 {
-    static const Answer notFound{404, "Not Found", "no such file"};
-    const auto found = answers_.find(path);
-    return found != answers_.end() ? found->second : notFound;
+    static const Response notFound{404, "Not Found", "no such file"};
+    const auto found = responses_.find(path);
+    return found != responses_.end() ? found->second : notFound;
 }
 
-std::optional<CatalogueServer::Answer>
-CatalogueServer::chainAnswerFor(const std::string& path) const
+std::optional<CatalogueServer::Response>
+CatalogueServer::chainResponseFor(const std::string& path) const
 {
     for (const auto& [start, body] : endlessChains_) {
         int link = 0;
@@ -114,8 +114,8 @@ CatalogueServer::chainAnswerFor(const std::string& path) const
                 continue;
             link = std::stoi(number);
         }
-        return Answer{302, "Found", body,
-                      "Location: " + url(start + "/" + std::to_string(link + 1)) + "\r\n"};
+        return Response{302, "Found", body,
+                        "Location: " + url(start + "/" + std::to_string(link + 1)) + "\r\n"};
     }
     return std::nullopt;
 }

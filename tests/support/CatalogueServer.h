@@ -12,12 +12,12 @@ class QTcpSocket;
 
 // A small web server on 127.0.0.1 for one test: it answers each request path
 // with what the test put there (404 otherwise), closes the connection after
-// every answer, and records the paths asked for in order.
+// every response, and records the paths asked for in order.
 class CatalogueServer : public QObject
 {
     Q_OBJECT
 public:
-    struct Answer
+    struct Response
     {
         int status = 200;
         std::string reason = "OK";
@@ -25,12 +25,12 @@ public:
         std::string extraHeaders = {}; // whole header lines, each ending in CR LF
         bool hold = false;             // accept the request and never answer
         // Exact bytes sent in place of the status line, header and body, for
-        // answers no well-behaved server gives.
+        // responses no well-behaved server gives.
         std::optional<std::string> raw = std::nullopt;
-        // After the answer the connection stays open and silent: a server that
-        // stalls, with `raw`, in the middle of an answer.
+        // After the response the connection stays open and silent: a server that
+        // stalls, with `raw`, in the middle of a response.
         bool keepOpen = false;
-        // After the answer these bytes follow again and again, as long as the
+        // After the response these bytes follow again and again, as long as the
         // client reads: a server that never stops.
         std::optional<std::string> endless = std::nullopt;
     };
@@ -38,37 +38,37 @@ public:
     CatalogueServer();
 
     std::string url(const std::string& path) const;
-    void put(const std::string& path, Answer answer) { answers_[path] = std::move(answer); }
+    void put(const std::string& path, Response response) { responses_[path] = std::move(response); }
     void put(const std::string& path, std::string body)
     {
-        put(path, Answer{200, "OK", std::move(body), {}, false});
+        put(path, Response{200, "OK", std::move(body), {}, false});
     }
     // Serves every file under the folder, under the same names from the root.
     void putFolder(const std::string& folder);
 
     // Relocates the path, and the path followed by "/" and a number, to the
     // path followed by "/" and the next number: a chain that never ends. Each
-    // relocation answer carries `body`.
+    // relocation response carries `body`.
     void relocateEndlessly(const std::string& path, std::string body = {})
     {
         endlessChains_[path] = std::move(body);
     }
 
     const std::vector<std::string>& requests() const { return requests_; }
-    // Bytes sent of answers without end, in all.
+    // Bytes sent of responses without end, in all.
     qint64 endlessBytesSent() const { return endlessBytesSent_; }
-    // Called with each request path as it arrives, before the answer.
+    // Called with each request path as it arrives, before the response.
     std::function<void(const std::string& path)> onRequest;
 
 private:
     void accept();
     void read(QTcpSocket* socket);
     void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
-    const Answer& answerAt(const std::string& path) const;
-    std::optional<Answer> chainAnswerFor(const std::string& path) const;
+    const Response& responseAt(const std::string& path) const;
+    std::optional<Response> chainResponseFor(const std::string& path) const;
 
     QTcpServer server_;
-    std::map<std::string, Answer> answers_;
+    std::map<std::string, Response> responses_;
     std::map<std::string, std::string> endlessChains_;
     std::vector<std::string> requests_;
     qint64 endlessBytesSent_ = 0;

@@ -65,7 +65,7 @@ void ScriptedServer::serve(QTcpSocket* socket, int connection)
             requests_.push_back(received->substr(0, end + 4));
             requestConnections_.push_back(connection);
             received->erase(0, end + 4);
-            answer(socket);
+            response(socket);
         }
     });
     connect(socket, &QTcpSocket::bytesWritten, this,
@@ -73,7 +73,7 @@ void ScriptedServer::serve(QTcpSocket* socket, int connection)
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void ScriptedServer::answer(QTcpSocket* socket)
+void ScriptedServer::response(QTcpSocket* socket)
 {
     if (nextReply_ >= replies_.size())
         return; // unscripted: hold the connection

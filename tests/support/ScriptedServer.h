@@ -70,7 +70,7 @@ protected:
 
 private:
     void serve(QTcpSocket* socket, int connection);
-    void answer(QTcpSocket* socket);
+    void response(QTcpSocket* socket);
     void sendPiece(QTcpSocket* socket, std::vector<std::string> pieces, std::size_t index,
                    Reply::Then then, std::string filler);
     void sendEndlessly(QTcpSocket* socket, const std::string& filler);

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-// What a server sends in place of a document's answer, how many of the
-// document's first bytes reach the sink, and whether the answer ends properly
+// What a server sends in place of a document's response, how many of the
+// document's first bytes reach the sink, and whether the response ends properly
 // for all that. A sink that nothing reaches is never created.
-struct BrokenAnswer
+struct BrokenResponse
 {
     const char* name;
     std::string (*bytes)(std::string_view document);
@@ -17,13 +17,13 @@ struct BrokenAnswer
     bool serverStalls = false; // the connection stays open after the bytes
 };
 
-void PrintTo(const BrokenAnswer& answer, std::ostream* out);
+void PrintTo(const BrokenResponse& response, std::ostream* out);
 
 // The server stops in the middle of the body.
-std::span<const BrokenAnswer> cutOffAnswers();
+std::span<const BrokenResponse> cutOffResponses();
 // A chunked body with a chunk size that is no size, or more than follows.
-std::span<const BrokenAnswer> brokenChunkSizeAnswers();
+std::span<const BrokenResponse> brokenChunkSizeResponses();
 // A header block of 1 MiB, ended or not.
-std::span<const BrokenAnswer> hugeHeaderAnswers();
+std::span<const BrokenResponse> hugeHeaderResponses();
 // A body followed by far more than it declared.
-std::span<const BrokenAnswer> oversizedAnswers();
+std::span<const BrokenResponse> oversizedResponses();

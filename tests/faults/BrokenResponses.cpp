@@ -1,4 +1,4 @@
-#include "faults/BrokenAnswers.h"
+#include "faults/BrokenResponses.h"
 
 #include "faults/Fixture.h"
 
@@ -8,12 +8,12 @@ namespace {
 
 std::string declaring(std::size_t length)
 {
-    return answerHeader("Content-Length: " + std::to_string(length) + "\r\n");
+    return responseHeader("Content-Length: " + std::to_string(length) + "\r\n");
 }
 
 std::string chunked()
 {
-    return answerHeader("Transfer-Encoding: chunked\r\n");
+    return responseHeader("Transfer-Encoding: chunked\r\n");
 }
 
 std::string hex(std::size_t n)
@@ -49,7 +49,7 @@ std::string headerLines()
     return lines;
 }
 
-// What follows the declared body: first a whole answer of its own, which a
+// What follows the declared body: first a whole response of its own, which a
 // transfer that read on would take for the next one, then 1 MiB of filler.
 std::string overflow()
 {
@@ -69,7 +69,7 @@ std::size_t whole(std::string_view document)
     return document.size();
 }
 
-const BrokenAnswer kCutOff[] = {
+const BrokenResponse kCutOff[] = {
     {"HalfOfTheDeclaredLength",
      [](std::string_view d) { return declaring(d.size()) + firstHalf(d); }, half},
     {"InsideAChunk",
@@ -78,7 +78,7 @@ const BrokenAnswer kCutOff[] = {
     {"AfterTheHeader", [](std::string_view d) { return declaring(d.size()); }, nothing},
 };
 
-const BrokenAnswer kBrokenChunkSize[] = {
+const BrokenResponse kBrokenChunkSize[] = {
     {"FirstSizeNotHex",
      [](std::string_view d) { return chunked() + "zz\r\n" + std::string(d) + "\r\n0\r\n\r\n"; },
      nothing},
@@ -101,18 +101,18 @@ const BrokenAnswer kBrokenChunkSize[] = {
      [](std::string_view d) { return d.size() / 2 + (d.size() - d.size() / 2) / 2; }},
 };
 
-const BrokenAnswer kHugeHeader[] = {
+const BrokenResponse kHugeHeader[] = {
     {"ManyLines",
      [](std::string_view d) {
-         return answerHeader(headerLines() + "Content-Length: " + std::to_string(d.size()) +
-                             "\r\n") +
+         return responseHeader(headerLines() + "Content-Length: " + std::to_string(d.size()) +
+                               "\r\n") +
                 std::string(d);
      },
      nothing},
     {"OneLine",
      [](std::string_view d) {
-         return answerHeader("X-Filler: " + std::string(kMiB, 'a') +
-                             "\r\nContent-Length: " + std::to_string(d.size()) + "\r\n") +
+         return responseHeader("X-Filler: " + std::string(kMiB, 'a') +
+                               "\r\nContent-Length: " + std::to_string(d.size()) + "\r\n") +
                 std::string(d);
      },
      nothing},
@@ -120,14 +120,14 @@ const BrokenAnswer kHugeHeader[] = {
      false, true},
 };
 
-const BrokenAnswer kOversized[] = {
+const BrokenResponse kOversized[] = {
     {"DeclaredLength",
      [](std::string_view d) { return declaring(d.size()) + std::string(d) + overflow(); }, whole,
      true},
     {"DeclaredLengthOnAKeptConnection",
      [](std::string_view d) {
-         return answerHeader("Connection: keep-alive\r\nContent-Length: " +
-                             std::to_string(d.size()) + "\r\n") +
+         return responseHeader("Connection: keep-alive\r\nContent-Length: " +
+                               std::to_string(d.size()) + "\r\n") +
                 std::string(d) + overflow();
      },
      whole, true},
@@ -138,27 +138,27 @@ const BrokenAnswer kOversized[] = {
 
 } // namespace
 
-void PrintTo(const BrokenAnswer& answer, std::ostream* out)
+void PrintTo(const BrokenResponse& response, std::ostream* out)
 {
-    *out << answer.name;
+    *out << response.name;
 }
 
-std::span<const BrokenAnswer> cutOffAnswers()
+std::span<const BrokenResponse> cutOffResponses()
 {
     return kCutOff;
 }
 
-std::span<const BrokenAnswer> brokenChunkSizeAnswers()
+std::span<const BrokenResponse> brokenChunkSizeResponses()
 {
     return kBrokenChunkSize;
 }
 
-std::span<const BrokenAnswer> hugeHeaderAnswers()
+std::span<const BrokenResponse> hugeHeaderResponses()
 {
     return kHugeHeader;
 }
 
-std::span<const BrokenAnswer> oversizedAnswers()
+std::span<const BrokenResponse> oversizedResponses()
 {
     return kOversized;
 }

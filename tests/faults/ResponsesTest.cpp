@@ -1,8 +1,8 @@
-// Answers no well-behaved server gives, for the control file and for a logo:
+// Responses no well-behaved server gives, for the control file and for a logo:
 // cut off, with broken chunk sizes, with a header block of 1 MiB, and with far
 // more body than declared.
 #include "digest/Md5.h"
-#include "faults/BrokenAnswers.h"
+#include "faults/BrokenResponses.h"
 #include "faults/Fixture.h"
 
 #include <QMessageBox>
@@ -15,10 +15,11 @@ namespace {
 const QString kFailureMessage =
     QStringLiteral("Unable to get control file from server. Please try again in a few minutes.");
 
-class BrokenControlFileAnswer : public FaultTest, public ::testing::WithParamInterface<BrokenAnswer>
+class BrokenControlFileResponse : public FaultTest,
+                                  public ::testing::WithParamInterface<BrokenResponse>
 {};
 
-class BrokenLogoAnswer : public FaultTest, public ::testing::WithParamInterface<BrokenAnswer>
+class BrokenLogoResponse : public FaultTest, public ::testing::WithParamInterface<BrokenResponse>
 {};
 
 } // namespace
@@ -26,12 +27,12 @@ class BrokenLogoAnswer : public FaultTest, public ::testing::WithParamInterface<
 // Only a whole control file that matches its digest text replaces the stored
 // one and is loaded; whatever else arrives leaves nothing behind. The logo
 // cache is untouched unless the catalogue loads.
-TEST_P(BrokenControlFileAnswer, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
+TEST_P(BrokenControlFileResponse, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
 {
-    const BrokenAnswer& answer = GetParam();
+    const BrokenResponse& response = GetParam();
     const Logo a = logo(Qt::red), b = logo(Qt::green), gone = logo(Qt::gray);
     const std::string control = publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
-    server.put("/quelmor.ctl", rawAnswer(answer.bytes(control), answer.serverStalls));
+    server.put("/quelmor.ctl", rawResponse(response.bytes(control), response.serverStalls));
     writeServerSettings(1, 3, "Broken");
     work.write("quelmor.ctl", "Gone\r\n" + gone.digest + " ug\r\n");
     std::filesystem::create_directories(program.path("images"));
@@ -43,7 +44,7 @@ TEST_P(BrokenControlFileAnswer, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
     start();
 
     // Only a whole control file takes the stored one's place.
-    const bool loads = answer.arrives(control) == control.size();
+    const bool loads = response.arrives(control) == control.size();
     if (loads) {
         expectedWork["quelmor.ctl"] = control;
         expectedCache[b.fileName()] = b.bytes;
@@ -70,19 +71,19 @@ TEST_P(BrokenControlFileAnswer, KeepsTheStoredFileAndLoadsOnlyTheWholeFile)
 // A logo is stored only from a transfer that ended properly with the whole
 // logo; otherwise nothing is left under its name or beside it, the stations
 // after it are fetched as usual, and the next start asks for it again.
-TEST_P(BrokenLogoAnswer, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
+TEST_P(BrokenLogoResponse, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
 {
-    const BrokenAnswer& answer = GetParam();
+    const BrokenResponse& response = GetParam();
     const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
     const std::string control =
         publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
-    server.put(b.urlPath(), rawAnswer(answer.bytes(b.bytes), answer.serverStalls));
+    server.put(b.urlPath(), rawResponse(response.bytes(b.bytes), response.serverStalls));
     writeServerSettings(1, 3, "Broken");
     const FolderContents settingsOnly = workFolder();
 
     start();
 
-    const bool stored = answer.endsProperly && answer.arrives(b.bytes) == b.bytes.size();
+    const bool stored = response.endsProperly && response.arrives(b.bytes) == b.bytes.size();
     FolderContents expectedCache = {{a.fileName(), a.bytes}, {c.fileName(), c.bytes}};
     if (stored)
         expectedCache[b.fileName()] = b.bytes;
@@ -109,40 +110,40 @@ TEST_P(BrokenLogoAnswer, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
                   {a.fileName(), a.bytes}, {b.fileName(), b.bytes}, {c.fileName(), c.bytes}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerStopsMidBody, BrokenControlFileAnswer,
-                         ::testing::ValuesIn(cutOffAnswers()), ByName());
-INSTANTIATE_TEST_SUITE_P(ServerStopsMidBody, BrokenLogoAnswer, ::testing::ValuesIn(cutOffAnswers()),
-                         ByName());
-INSTANTIATE_TEST_SUITE_P(BrokenChunkSize, BrokenControlFileAnswer,
-                         ::testing::ValuesIn(brokenChunkSizeAnswers()), ByName());
-INSTANTIATE_TEST_SUITE_P(BrokenChunkSize, BrokenLogoAnswer,
-                         ::testing::ValuesIn(brokenChunkSizeAnswers()), ByName());
-INSTANTIATE_TEST_SUITE_P(HeaderOf1MiB, BrokenControlFileAnswer,
-                         ::testing::ValuesIn(hugeHeaderAnswers()), ByName());
-INSTANTIATE_TEST_SUITE_P(HeaderOf1MiB, BrokenLogoAnswer, ::testing::ValuesIn(hugeHeaderAnswers()),
-                         ByName());
-INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenControlFileAnswer,
-                         ::testing::ValuesIn(oversizedAnswers()), ByName());
-INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenLogoAnswer,
-                         ::testing::ValuesIn(oversizedAnswers()), ByName());
+INSTANTIATE_TEST_SUITE_P(ServerStopsMidBody, BrokenControlFileResponse,
+                         ::testing::ValuesIn(cutOffResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(ServerStopsMidBody, BrokenLogoResponse,
+                         ::testing::ValuesIn(cutOffResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(BrokenChunkSize, BrokenControlFileResponse,
+                         ::testing::ValuesIn(brokenChunkSizeResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(BrokenChunkSize, BrokenLogoResponse,
+                         ::testing::ValuesIn(brokenChunkSizeResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(HeaderOf1MiB, BrokenControlFileResponse,
+                         ::testing::ValuesIn(hugeHeaderResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(HeaderOf1MiB, BrokenLogoResponse,
+                         ::testing::ValuesIn(hugeHeaderResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenControlFileResponse,
+                         ::testing::ValuesIn(oversizedResponses()), ByName());
+INSTANTIATE_TEST_SUITE_P(BodyBeyondItsLength, BrokenLogoResponse,
+                         ::testing::ValuesIn(oversizedResponses()), ByName());
 
 namespace {
 
 // What the server answers when the launcher asks for the digest text and the
 // control file, while the stored control file is the current one.
-struct StrayAnswers
+struct StrayResponses
 {
     const char* name;
-    CatalogueServer::Answer digest;
-    CatalogueServer::Answer controlFile;
+    CatalogueServer::Response digest;
+    CatalogueServer::Response controlFile;
 };
 
-void PrintTo(const StrayAnswers& answers, std::ostream* out)
+void PrintTo(const StrayResponses& responses, std::ostream* out)
 {
-    *out << answers.name;
+    *out << responses.name;
 }
 
-const StrayAnswers kStrayAnswers[] = {
+const StrayResponses kStrayResponses[] = {
     {"ErrorPagesForBoth",
      {503, "Service Unavailable", "<html>try later</html>"},
      {503, "Service Unavailable", "<html>try later</html>"}},
@@ -155,7 +156,7 @@ const StrayAnswers kStrayAnswers[] = {
      {500, "Internal Server Error", "oops"}},
 };
 
-class StoredControlFile : public FaultTest, public ::testing::WithParamInterface<StrayAnswers>
+class StoredControlFile : public FaultTest, public ::testing::WithParamInterface<StrayResponses>
 {};
 
 } // namespace
@@ -165,11 +166,11 @@ class StoredControlFile : public FaultTest, public ::testing::WithParamInterface
 // nothing is left beside it.
 TEST_P(StoredControlFile, IsNeverReplacedByAPageThatIsNoControlFile)
 {
-    const StrayAnswers& answers = GetParam();
+    const StrayResponses& responses = GetParam();
     const std::string control = publish({{"A", "ua", Qt::red}});
     work.write("quelmor.ctl", control);
-    server.put("/quelmor.dig", answers.digest);
-    server.put("/quelmor.ctl", answers.controlFile);
+    server.put("/quelmor.dig", responses.digest);
+    server.put("/quelmor.ctl", responses.controlFile);
     writeServerSettings(1, 3, "Stray");
     FolderContents expectedWork = workFolder();
 
@@ -181,4 +182,4 @@ TEST_P(StoredControlFile, IsNeverReplacedByAPageThatIsNoControlFile)
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stray, StoredControlFile, ::testing::ValuesIn(kStrayAnswers), ByName());
+INSTANTIATE_TEST_SUITE_P(Stray, StoredControlFile, ::testing::ValuesIn(kStrayResponses), ByName());
