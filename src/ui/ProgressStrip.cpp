@@ -6,8 +6,10 @@
 namespace quelmor {
 namespace {
 
-// A display frame at 60 frames a second.
-constexpr std::chrono::milliseconds kFrame{16};
+// A bar that grows a pixel at a time looks smooth at twenty steps a second,
+// and each step it is not painted is one paint fewer on the display server
+// while the update needs the processor.
+constexpr std::chrono::milliseconds kFrame{50};
 
 } // namespace
 

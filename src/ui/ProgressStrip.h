@@ -10,7 +10,7 @@ namespace quelmor {
 // goes on; shown only while there is such a step. A step can report
 // thousands of times a second, and each paint on a display server costs a
 // round trip, so the bar is painted only when its filled part grows by a
-// pixel, and at most once a display frame.
+// pixel, and at most twenty times a second.
 class ProgressStrip : public QWidget
 {
     Q_OBJECT

@@ -34,10 +34,7 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent)
     // never what lies beneath it.
     setAutoFillBackground(true);
     nextFrame_.setSingleShot(true);
-    connect(&nextFrame_, &QTimer::timeout, this, [this] {
-        apply();
-        repaint();
-    });
+    connect(&nextFrame_, &QTimer::timeout, this, &StatusLabel::apply);
 }
 
 void StatusLabel::showPaced(std::string_view text)
@@ -48,7 +45,6 @@ void StatusLabel::showPaced(std::string_view text)
     if (!sincePaint_.isValid() || since >= interval) {
         nextFrame_.stop();
         apply();
-        repaint();
     } else if (!nextFrame_.isActive()) {
         nextFrame_.start(interval - since);
     }
@@ -56,22 +52,24 @@ void StatusLabel::showPaced(std::string_view text)
 
 void StatusLabel::flush()
 {
-    if (!pending_)
-        return;
     nextFrame_.stop();
     apply();
-    repaint();
+    if (unpainted_)
+        repaint();
 }
 
 void StatusLabel::apply()
 {
-    if (pending_)
-        setText(displayText(*std::exchange(pending_, std::nullopt)));
+    if (!pending_)
+        return;
+    setText(displayText(*std::exchange(pending_, std::nullopt)));
+    unpainted_ = true;
 }
 
 void StatusLabel::paintEvent(QPaintEvent* event)
 {
     sincePaint_.start();
+    unpainted_ = false;
     QLabel::paintEvent(event);
 }
 

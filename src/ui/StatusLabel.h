@@ -12,11 +12,11 @@ namespace quelmor {
 
 // The window's progress line, shown at the display's pace. The update sets a
 // status text per step, thousands a second; a display shows a frame every
-// ~16 ms, and each paint flushed to the display server costs a round trip.
-// So a new text is painted at once when the label has not been painted for a
-// frame; otherwise it waits for the next frame (delivered by whatever event
-// loop runs then), and the latest text wins. A step that lasts longer than a
-// frame is on screen while it runs.
+// ~16 ms, and each paint sent to the display server costs it work. So a new
+// text is taken at once when the label has not been painted for a frame, and
+// painted at the event loop's next turn; otherwise it waits for the next
+// frame, and the latest text wins. Every step lets the event loop run, so a
+// step that lasts longer than a frame is on screen while it runs.
 class StatusLabel : public QLabel
 {
     Q_OBJECT
@@ -38,6 +38,8 @@ private:
     void apply();
 
     std::optional<std::string> pending_;
+    // A text was taken and not painted yet.
+    bool unpainted_ = false;
     QElapsedTimer sincePaint_;
     QTimer nextFrame_;
 };

@@ -6,7 +6,9 @@
 #include "faults/NoHardLinks.h"
 #include "ui/MainWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -199,4 +201,27 @@ TEST_F(FaultTest, LogosAreStoredWhereTheFileSystemHasNoHardLinks)
     EXPECT_EQ(
         std::vector<std::string>(server.requests().begin() + long(before), server.requests().end()),
         std::vector<std::string>{"/quelmor.dig"});
+}
+
+// A logo that another program takes hold of after the grid checked it shows
+// as a station without a logo when its cell is first painted: the cell stays
+// empty, and no box opens from inside the paint.
+TEST_F(FaultTest, ALogoHeldByAnotherProgramAfterItsCheckLeavesItsCellEmpty)
+{
+    const Logo c = logo(Qt::blue);
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    writeServerSettings(1, 1, "Held later");
+    start();
+    ASSERT_EQ(shownStations(), (std::vector<std::size_t>{0, 1, 2}));
+    // C lies below the window: not painted yet, so not read again either.
+    const LockHolder holder(program.path("images/" + c.fileName()));
+    ASSERT_TRUE(holder.held());
+    QWidget& view = *window->findChild<QAbstractScrollArea*>();
+    view.resize(view.width(), 3 * 67 + 4);
+    const QImage screen = view.grab().toImage();
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.shown().empty());
+    const QColor background = view.palette().color(QPalette::Window);
+    EXPECT_NE(screen.pixelColor(QPoint(100, 40)), background);
+    EXPECT_EQ(screen.pixelColor(QPoint(100, 134 + 40)), background);
 }

@@ -1,5 +1,6 @@
-// The status line at the display's pace: the first text of a frame is painted
-// at once, later ones wait for the next frame, and the latest wins.
+// The status line at the display's pace: the first text of a frame is taken
+// at once and painted at the next turn, later ones wait for the next frame,
+// and the latest wins.
 #include "ui/StatusLabel.h"
 
 #include "support/WindowStart.h"
@@ -39,41 +40,52 @@ protected:
 
 } // namespace
 
-TEST_F(StatusLabelTest, TheFirstTextOfAFrameIsPaintedAtOnce)
+TEST_F(StatusLabelTest, TheFirstTextOfAFrameIsTakenAtOnceAndPaintedAtTheNextTurn)
 {
     label.showPaced("Checking for updates");
-    EXPECT_EQ(lastPainted(), "Checking for updates");
+    EXPECT_EQ(label.text(), QStringLiteral("Checking for updates"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastPainted() == "Checking for updates"; }, 1000));
+    EXPECT_EQ(painted.texts, std::vector<std::string>{"Checking for updates"});
+}
+
+TEST_F(StatusLabelTest, TextsOfOneTurnShowOnlyTheLatest)
+{
+    label.showPaced("Processing A");
+    label.showPaced("Fetching A");
+    label.showPaced("Processing B");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastPainted() == "Processing B"; }, 1000));
+    EXPECT_EQ(painted.texts, std::vector<std::string>{"Processing B"});
 }
 
 TEST_F(StatusLabelTest, LaterTextsOfTheFrameWaitForTheNextAndTheLatestWins)
 {
-    // The three texts must come within one frame of the first one's paint; a
-    // machine busy enough to hold this thread or the paint back for a frame
-    // gets another try.
+    // The texts must come within one frame of the first one's paint; a
+    // machine busy enough to hold this thread for a frame gets another try.
     for (int attempt = 0; attempt < 20; ++attempt) {
         label.flush(); // what an attempt before left pending
         QTest::qWait(int((frame() * 2).count()));
         painted.texts.clear();
-        QElapsedTimer sinceFirst;
-        sinceFirst.start();
         label.showPaced("Processing A");
-        const bool firstShownAtOnce = lastPainted() == "Processing A";
+        if (!QTest::qWaitFor([&] { return lastPainted() == "Processing A"; }, 1000))
+            continue;
+        QElapsedTimer sincePaint;
+        sincePaint.start();
         label.showPaced("Fetching A");
         label.showPaced("Processing B");
-        const std::string shownMeanwhile = lastPainted();
-        if (!firstShownAtOnce || sinceFirst.elapsed() >= frame().count())
+        const QString taken = label.text();
+        if (sincePaint.elapsed() >= frame().count())
             continue;
-        EXPECT_EQ(shownMeanwhile, "Processing A");
+        EXPECT_EQ(taken, QStringLiteral("Processing A"));
 
         // Painted by the next frame, with no further text to bring it. The
         // bound is generous against a loaded machine; the time is recorded.
         ASSERT_TRUE(QTest::qWaitFor([&] { return lastPainted() == "Processing B"; }, 2000));
-        RecordProperty("paintedAfterMs", int(sinceFirst.elapsed()));
-        EXPECT_LT(sinceFirst.elapsed(), 1000);
+        RecordProperty("paintedAfterMs", int(sincePaint.elapsed()));
+        EXPECT_LT(sincePaint.elapsed(), 1000);
         EXPECT_EQ(painted.texts, (std::vector<std::string>{"Processing A", "Processing B"}));
         return;
     }
-    FAIL() << "three texts never came within one frame";
+    FAIL() << "the texts never came within one frame";
 }
 
 TEST_F(StatusLabelTest, FlushPaintsTheLatestTextAtOnce)
@@ -83,7 +95,7 @@ TEST_F(StatusLabelTest, FlushPaintsTheLatestTextAtOnce)
     label.flush();
     EXPECT_EQ(lastPainted(), "Update Complete");
     label.flush(); // nothing new: no paint
-    EXPECT_EQ(painted.texts, (std::vector<std::string>{"Fetching Z", "Update Complete"}));
+    EXPECT_EQ(painted.texts, std::vector<std::string>{"Update Complete"});
 }
 
 TEST_F(StatusLabelTest, ATextLongerThanTheLabelCanShowIsCut)
