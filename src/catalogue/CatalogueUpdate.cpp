@@ -8,6 +8,7 @@
 #include "net/MemorySink.h"
 
 #include <chrono>
+#include <unordered_set>
 
 namespace quelmor {
 namespace {
@@ -35,6 +36,8 @@ struct CatalogueUpdate::Loading
     std::vector<Station> stations;
     // Per station: its logo was missing when the stations were read.
     std::vector<bool> lacking;
+    // The logos fetched so far, stored or not.
+    std::unordered_set<std::string> fetched;
     std::size_t next = 0;
     qint64 missing = 0;
     qint64 passed = 0;
@@ -172,7 +175,7 @@ void CatalogueUpdate::loadStations()
         emit statusChanged("Processing " + station.name);
         if (loading.lacking[i]) {
             // Another station may have brought the same logo meanwhile.
-            if (cache_.lacks(station.logoDigest))
+            if (!loading.fetched.contains(station.logoDigest) || cache_.lacks(station.logoDigest))
                 return fetchLogo(station);
             emit progress(++loading.passed, loading.missing);
         }
@@ -189,6 +192,7 @@ void CatalogueUpdate::loadStations()
 void CatalogueUpdate::fetchLogo(const Station& station)
 {
     emit statusChanged("Fetching " + station.name);
+    loading_->fetched.insert(station.logoDigest);
     // Made once a run; should it go missing later, the logo's file cannot be
     // created and the logo is fetched at the next start.
     if (!logoFolderMade_)
