@@ -50,6 +50,7 @@ PaintedTexts::PaintedTexts(QLabel& label)
 bool PaintedTexts::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint) {
+        lastPaint = std::chrono::steady_clock::now();
         const auto text = static_cast<QLabel*>(watched)->text().toStdString();
         if (texts.empty() || texts.back() != text)
             texts.push_back(text);

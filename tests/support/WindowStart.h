@@ -30,6 +30,8 @@ class PaintedTexts : public QObject
 public:
     explicit PaintedTexts(QLabel& label);
     std::vector<std::string> texts;
+    // When the label was last painted.
+    std::chrono::steady_clock::time_point lastPaint;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,6 @@
 
 #include "support/WindowStart.h"
 
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,20 +67,23 @@ TEST_F(StatusLabelTest, LaterTextsOfTheFrameWaitForTheNextAndTheLatestWins)
         label.showPaced("Processing A");
         if (!QTest::qWaitFor([&] { return lastPainted() == "Processing A"; }, 1000))
             continue;
-        QElapsedTimer sincePaint;
-        sincePaint.start();
+        const auto firstPaint = painted.lastPaint;
         label.showPaced("Fetching A");
         label.showPaced("Processing B");
         const QString taken = label.text();
-        if (sincePaint.elapsed() >= frame().count())
+        const auto sinceFirstPaint = [&](std::chrono::steady_clock::time_point until) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(until - firstPaint);
+        };
+        if (sinceFirstPaint(std::chrono::steady_clock::now()) >= frame())
             continue;
         EXPECT_EQ(taken, QStringLiteral("Processing A"));
 
         // Painted by the next frame, with no further text to bring it. The
         // bound is generous against a loaded machine; the time is recorded.
         ASSERT_TRUE(QTest::qWaitFor([&] { return lastPainted() == "Processing B"; }, 2000));
-        RecordProperty("paintedAfterMs", int(sincePaint.elapsed()));
-        EXPECT_LT(sincePaint.elapsed(), 1000);
+        const auto between = sinceFirstPaint(painted.lastPaint);
+        RecordProperty("paintedAfterMs", int(between.count()));
+        EXPECT_LT(between, std::chrono::milliseconds(1000));
         EXPECT_EQ(painted.texts, (std::vector<std::string>{"Processing A", "Processing B"}));
         return;
     }
