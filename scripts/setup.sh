@@ -18,6 +18,7 @@ packages=(
   desktop-file-utils      # desktop-file-validate, the check of the menu entry
   python3                 # the web server of the demo and of the package test (demo/serve.py)
   xvfb x11-utils          # an X server for the package test, and xwininfo to see its window
+  mpv xdotool             # the real player, and clicks from outside, for the end-to-end test
   dbus-daemon             # a session bus of the task-bar test's own (dbus-daemon and session.conf)
 )
 packages+=("$@")

@@ -136,19 +136,20 @@ void LogoChecks::tellInOrder()
 {
     if (over_ || !planned_)
         return;
+    const std::size_t from = next_;
     std::vector<std::size_t> shown;
     while (next_ < first_.size()) {
-        const std::size_t checked = first_[next_];
-        const Verdict verdict = verdicts_[checked];
+        const std::size_t first = first_[next_];
+        const Verdict verdict = verdicts_[first];
         if (verdict == Verdict::Pending)
             break;
         if (verdict == Verdict::Failed) {
             over_ = true;
             *stopped_ = true;
             pool_.clear();
-            if (!shown.empty())
-                emit passed(shown);
-            emit failed(next_, errors_[checked]);
+            if (next_ > from)
+                emit checked(next_, shown);
+            emit failed(next_, errors_[first]);
             emit finished();
             return;
         }
@@ -156,8 +157,8 @@ void LogoChecks::tellInOrder()
             shown.push_back(next_);
         ++next_;
     }
-    if (!shown.empty())
-        emit passed(shown);
+    if (next_ > from)
+        emit checked(next_, shown);
     if (next_ == first_.size()) {
         over_ = true;
         emit finished();

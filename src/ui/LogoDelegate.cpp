@@ -1,5 +1,6 @@
 #include "ui/LogoDelegate.h"
 
+#include "core/DisplayText.h"
 #include "ui/LogoImages.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
@@ -15,6 +16,9 @@ namespace {
 // logo in the highlight's own colour.
 constexpr int kHighlightLines = 2;
 
+// Room between a tile's edge and its name.
+constexpr int kTilePadding = 8;
+
 } // namespace
 
 LogoDelegate::LogoDelegate(const StationModel& model, LogoImages& images, QObject* parent)
@@ -25,14 +29,17 @@ void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
     const auto station = model_.stationAt(index);
-    if (!station || !model_.hasLogo(*station))
+    if (!station || !model_.isShown(*station))
         return;
     const QRect logo(option.rect.topLeft() + QPoint(StationView::kMargin, StationView::kMargin),
                      QSize(StationView::kLogoWidth, StationView::kLogoHeight));
-    const QImage image = images_.image(model_.stations()[*station].logoDigest);
+    const Station& shown = model_.stations()[*station];
+    const QImage image = model_.hasLogo(*station) ? images_.image(shown.logoDigest) : QImage();
     if (!image.isNull())
         painter->drawImage(logo.topLeft(), image,
                            QRect(QPoint(), image.size().boundedTo(logo.size())));
+    else
+        paintTile(painter, logo, option, displayText(shown.name));
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
         const QColor highlight = option.palette.color(QPalette::Highlight);
@@ -44,6 +51,23 @@ void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         }
         painter->restore();
     }
+}
+
+// A station without a logo that can be shown: its name on a button's face.
+void LogoDelegate::paintTile(QPainter* painter, const QRect& tile,
+                             const QStyleOptionViewItem& option, const QString& name)
+{
+    painter->save();
+    painter->fillRect(tile, option.palette.color(QPalette::Button));
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawRect(tile.adjusted(0, 0, -1, -1));
+    painter->setPen(option.palette.color(QPalette::ButtonText));
+    painter->setFont(option.font);
+    const QRect text = tile.adjusted(kTilePadding, 0, -kTilePadding, 0);
+    // Drawn as plain text: a name such as "<b>Rock</b>" is shown as it is named.
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(name, Qt::ElideRight, text.width()));
+    painter->restore();
 }
 
 QSize LogoDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const

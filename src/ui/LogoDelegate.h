@@ -9,7 +9,9 @@ class StationModel;
 
 // Paints a station's cell: its logo at its natural size from two pixels in,
 // neither scaled nor centred, cut off at 192 by 64; where the picture does not
-// reach, the window shows through. The keyboard's frame is drawn over it.
+// reach, the window shows through. A station whose logo is missing, failed
+// its check or cannot be decoded gets a tile of that size with its name. The
+// keyboard's frame is drawn over either.
 class LogoDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    static void paintTile(QPainter* painter, const QRect& tile, const QStyleOptionViewItem& option,
+                          const QString& name);
+
     const StationModel& model_;
     LogoImages& images_;
 };

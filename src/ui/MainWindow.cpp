@@ -3,7 +3,7 @@
 #include "catalogue/CatalogueUpdate.h"
 #include "catalogue/LogoCache.h"
 #include "core/DisplayText.h"
-#include "player/PlayerLaunch.h"
+#include "player/PlayerSession.h"
 #include "ui/LogoChecks.h"
 #include "ui/LogoDelegate.h"
 #include "ui/LogoImages.h"
@@ -14,6 +14,7 @@
 #include "ui/StatusLabel.h"
 #include "ui/TaskbarProgress.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace quelmor {
@@ -66,7 +68,8 @@ int extent(std::int64_t cells, int pitch, int margin)
 
 MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     : QWidget(parent), locations_(std::move(locations)), view_(new StationView(this)),
-      statusLabel_(new StatusLabel(view_->viewport())), progress_(new ProgressStrip(this))
+      statusLabel_(new StatusLabel(view_->viewport())), progress_(new ProgressStrip(this)),
+      player_(new PlayerSession(this))
 {
     setWindowTitle(QStringLiteral("Quelmor 0.0.1"));
     move(266, 199);
@@ -96,8 +99,19 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     startTimer_.setInterval(kStartDelay);
     connect(&startTimer_, &QTimer::timeout, this, &MainWindow::start);
 
-    connect(view_, &StationView::stationChosen, this,
-            [this](std::size_t station) { launchPlayer(model_->stations()[station].streamUrl); });
+    connect(view_, &StationView::stationChosen, this, &MainWindow::play);
+    connect(player_, &PlayerSession::failed, this, &MainWindow::playFailed);
+
+    // Ctrl+Q closes the window, as its close button does.
+    auto* quit = new QAction(this);
+    // Ctrl+Q, and the desktop's own key for quitting where it has another.
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Quit))
+        if (!keys.contains(key))
+            keys.append(key);
+    quit->setShortcuts(keys);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 MainWindow::~MainWindow()
@@ -180,7 +194,7 @@ void MainWindow::layOut(std::vector<Station> stations)
             [this](std::exception_ptr error) { showException(error, this); });
 
     checks_ = std::make_unique<LogoChecks>(model_->stations(), cache);
-    connect(checks_.get(), &LogoChecks::passed, this, &MainWindow::logosPassed);
+    connect(checks_.get(), &LogoChecks::checked, this, &MainWindow::logosChecked);
     connect(checks_.get(), &LogoChecks::failed, this,
             [this](std::size_t, std::exception_ptr error) { logoFailed(error); });
     connect(checks_.get(), &LogoChecks::finished, this, [this] {
@@ -191,23 +205,36 @@ void MainWindow::layOut(std::vector<Station> stations)
     checks_->start();
 }
 
-void MainWindow::logosPassed(const std::vector<std::size_t>& shown)
+void MainWindow::logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo)
 {
-    // The caption comes with the first logo, in the same frame.
+    // The caption comes with the first station, in the same frame.
     showCaption();
-    model_->showLogos(shown);
+    const bool firstShown = !model_->isShown(0);
+    model_->show(upTo, withLogo);
     fitToGrid();
-    if (shown.front() == 0)
+    if (firstShown)
         coverLabel();
 }
 
 void MainWindow::logoFailed(std::exception_ptr error)
 {
-    // The logos shown so far stay, and the grid stays as far as it got.
+    // The stations from the broken logo on are shown as tiles.
     checkFailed_ = true;
-    showCaption();
+    logosChecked(model_->stations().size(), {});
     connect(showException(error, this), &QMessageBox::finished, this,
             [this] { setPhase(Phase::Ready); });
+}
+
+void MainWindow::play(std::size_t station)
+{
+    const Station& chosen = model_->stations()[station];
+    player_->play(chosen.name, chosen.streamUrl);
+}
+
+void MainWindow::playFailed(const QString& message)
+{
+    std::fprintf(stderr, "quelmor: %s\n", message.toLocal8Bit().constData());
+    showWarning(message, this);
 }
 
 void MainWindow::showCaption()
@@ -246,13 +273,16 @@ void MainWindow::fitToGrid()
     resize(client);
 }
 
-// The label shows only where the first logo's picture leaves it uncovered.
+// The label shows only where the first station's picture leaves it
+// uncovered; a tile covers it whole.
 void MainWindow::coverLabel()
 {
-    const QImage picture = images_->image(model_->stations().front().logoDigest);
-    const QRect covered(
-        QPoint(StationView::kMargin, StationView::kMargin) - kLabelGeometry.topLeft(),
-        picture.size().boundedTo(QSize(StationView::kLogoWidth, StationView::kLogoHeight)));
+    const QSize cell(StationView::kLogoWidth, StationView::kLogoHeight);
+    const QImage picture =
+        model_->hasLogo(0) ? images_->image(model_->stations().front().logoDigest) : QImage();
+    const QRect covered(QPoint(StationView::kMargin, StationView::kMargin) -
+                            kLabelGeometry.topLeft(),
+                        picture.isNull() ? cell : picture.size().boundedTo(cell));
     const QRegion uncovered = QRegion(statusLabel_->rect()) - QRegion(covered);
     if (uncovered.isEmpty())
         statusLabel_->hide();

@@ -16,6 +16,7 @@ namespace quelmor {
 class CatalogueUpdate;
 class LogoChecks;
 class LogoImages;
+class PlayerSession;
 class ProgressStrip;
 class StationModel;
 class StationView;
@@ -25,7 +26,8 @@ struct UpdateResult;
 
 // The one window. Shown, it starts once: the catalogue update with its progress
 // on the status label, then the grid of station logos, each shown once its
-// file has passed its check, whose clicks start the player. Every step is
+// file has been checked (as a tile with its name where it has none), whose
+// clicks play the station. Every step is
 // driven by the event loop; closing the window stops whatever is under way
 // and ends the program at once.
 class MainWindow : public QWidget
@@ -62,8 +64,10 @@ private:
     void updateFinished(UpdateResult& result);
     void startFailed(std::exception_ptr error);
     void layOut(std::vector<Station> stations);
-    void logosPassed(const std::vector<std::size_t>& shown);
+    void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
     void logoFailed(std::exception_ptr error);
+    void play(std::size_t station);
+    void playFailed(const QString& message);
     void showCaption();
     void fitToGrid();
     void coverLabel();
@@ -79,6 +83,7 @@ private:
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
     LogoImages* images_ = nullptr;
+    PlayerSession* player_;
     std::unique_ptr<TaskbarProgress> taskbar_;
     std::unique_ptr<CatalogueUpdate> update_;
     std::unique_ptr<LogoChecks> checks_;

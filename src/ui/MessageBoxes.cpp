@@ -11,10 +11,9 @@
 namespace quelmor {
 namespace {
 
-QMessageBox* openBox(QMessageBox::Icon icon, const std::string& text, QWidget* parent)
+QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* parent)
 {
-    auto* box =
-        new QMessageBox(icon, applicationTitle(), displayText(text), QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, parent);
     // Messages carry paths and texts from outside: shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -54,17 +53,29 @@ std::string exceptionDisplayText(const std::exception_ptr& error)
 
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent)
 {
-    QMessageBox* box = openBox(QMessageBox::Critical, exceptionDisplayText(error), parent);
+    QMessageBox* box =
+        openBox(QMessageBox::Critical, displayText(exceptionDisplayText(error)), parent);
     box->show();
     return box;
 }
 
 QMessageBox* showMessage(const std::string& text, QWidget* parent)
 {
-    QMessageBox* box = openBox(QMessageBox::NoIcon, text, parent);
+    QMessageBox* box = openBox(QMessageBox::NoIcon, displayText(text), parent);
     box->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box->move(screen->availableGeometry().center() - box->rect().center());
+    box->show();
+    return box;
+}
+
+} // namespace quelmor
+
+namespace quelmor {
+
+QMessageBox* showWarning(const QString& text, QWidget* parent)
+{
+    QMessageBox* box = openBox(QMessageBox::Warning, text, parent);
     box->show();
     return box;
 }

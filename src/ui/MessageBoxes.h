@@ -30,4 +30,7 @@ QMessageBox* showException(const std::exception_ptr& error, QWidget* parent = nu
 // A box with the text, no icon, one OK button, centred on the screen.
 QMessageBox* showMessage(const std::string& text, QWidget* parent = nullptr);
 
+// A warning box with the text and one OK button, over its parent.
+QMessageBox* showWarning(const QString& text, QWidget* parent = nullptr);
+
 } // namespace quelmor

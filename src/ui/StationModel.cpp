@@ -60,7 +60,7 @@ QModelIndex StationModel::indexOf(std::size_t station) const
 QVariant StationModel::data(const QModelIndex& index, int role) const
 {
     const auto station = stationAt(index);
-    if (!station || !hasLogo_[*station])
+    if (!station || !isShown(*station))
         return {};
     switch (role) {
     case Qt::ToolTipRole:
@@ -75,21 +75,26 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags StationModel::flags(const QModelIndex& index) const
 {
     const auto station = stationAt(index);
-    return station && hasLogo_[*station] ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    return station && isShown(*station) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-void StationModel::showLogos(const std::vector<std::size_t>& shown)
+void StationModel::show(std::size_t upTo, const std::vector<std::size_t>& withLogo)
 {
-    if (shown.empty())
+    upTo = std::min(upTo, stations_.size());
+    for (const std::size_t station : withLogo)
+        if (station >= shown_)
+            hasLogo_[station] = true;
+    if (upTo <= shown_)
         return;
-    for (const std::size_t station : shown)
-        hasLogo_[station] = true;
-    const int firstRow = int(shown.front() / std::size_t(columns_));
-    const int lastRow = int(shown.back() / std::size_t(columns_));
+    const std::size_t first = shown_;
+    shown_ = upTo;
+    const auto columns = std::size_t(columns_);
+    const int firstRow = int(first / columns);
+    const int lastRow = int((upTo - 1) / columns);
     const int oldRows = rows_;
     if (firstRow < oldRows)
         emit dataChanged(index(firstRow, 0), index(std::min(lastRow, oldRows - 1), columns_ - 1));
-    // Until the first logo there is no grid at all: no columns to scroll to.
+    // Until the first station there is no grid at all: no columns to scroll to.
     if (oldRows == 0) {
         beginInsertColumns({}, 0, columns_ - 1);
         columnsShown_ = true;

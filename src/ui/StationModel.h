@@ -10,11 +10,11 @@
 namespace quelmor {
 
 // The stations in catalogue order, as the cells of a grid of a fixed number of
-// columns: station i stands in row i / columns, column i % columns. A cell
-// whose logo is shown is enabled; every other cell, the gaps of stations
-// without a logo included, is empty. The rows reach as far as the last
-// station whose logo is shown, so the grid scrolls exactly as far as there is
-// a logo to reach.
+// columns: station i stands in row i / columns, column i % columns. A station
+// is shown once its logo has been checked: with its logo when the logo passed,
+// else as a tile with its name, so that it can be played all the same. The
+// cells of shown stations are enabled; those not checked yet are empty. The
+// rows reach as far as the last station shown.
 class StationModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,14 +33,18 @@ public:
     // The catalogue index of the station in the cell, if a station is there.
     std::optional<std::size_t> stationAt(const QModelIndex& index) const;
     QModelIndex indexOf(std::size_t station) const;
+    bool isShown(std::size_t station) const { return station < shown_; }
     bool hasLogo(std::size_t station) const { return hasLogo_[station]; }
 
-    // Shows these stations' logos; they come in catalogue order.
-    void showLogos(const std::vector<std::size_t>& shown);
+    // Shows the stations before `upTo`, those in `withLogo` (in catalogue
+    // order) with their logos, the others as tiles. Stations shown stay as
+    // they are.
+    void show(std::size_t upTo, const std::vector<std::size_t>& withLogo);
 
 private:
     std::vector<Station> stations_;
     std::vector<bool> hasLogo_;
+    std::size_t shown_ = 0;
     int columns_;
     int rows_ = 0;
     bool columnsShown_ = false;

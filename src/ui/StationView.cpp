@@ -1,8 +1,13 @@
 #include "ui/StationView.h"
 
+#include "core/DisplayText.h"
 #include "ui/StationModel.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <utility>
@@ -54,7 +59,7 @@ std::optional<std::size_t> StationView::currentStation() const
     if (!model_)
         return std::nullopt;
     const auto station = model_->stationAt(currentIndex());
-    if (!station || !model_->hasLogo(*station))
+    if (!station || !model_->isShown(*station))
         return std::nullopt;
     return station;
 }
@@ -63,7 +68,7 @@ std::optional<std::size_t> StationView::firstLogo() const
 {
     const std::size_t count = model_->stations().size();
     for (std::size_t i = 0; i < count; ++i)
-        if (model_->hasLogo(i))
+        if (model_->isShown(i))
             return i;
     return std::nullopt;
 }
@@ -71,7 +76,7 @@ std::optional<std::size_t> StationView::firstLogo() const
 std::optional<std::size_t> StationView::lastLogo() const
 {
     for (std::size_t i = model_->stations().size(); i-- > 0;)
-        if (model_->hasLogo(i))
+        if (model_->isShown(i))
             return i;
     return std::nullopt;
 }
@@ -84,7 +89,7 @@ std::optional<std::size_t> StationView::neighbour(std::size_t from, CursorAction
     const std::size_t rowStart = from - from % columns;
     const auto scan = [this](std::size_t i, std::size_t end, std::ptrdiff_t step) {
         for (; i != end; i += std::size_t(step))
-            if (model_->hasLogo(i))
+            if (model_->isShown(i))
                 return std::optional<std::size_t>(i);
         return std::optional<std::size_t>();
     };
@@ -103,12 +108,12 @@ std::optional<std::size_t> StationView::neighbour(std::size_t from, CursorAction
         return scan(from + 1, std::min(rowStart + columns, count), 1);
     case MoveUp:
         for (std::size_t i = from; i >= columns;)
-            if (model_->hasLogo(i -= columns))
+            if (model_->isShown(i -= columns))
                 return i;
         return std::nullopt;
     case MoveDown:
         for (std::size_t i = from + columns; i < count; i += columns)
-            if (model_->hasLogo(i))
+            if (model_->isShown(i))
                 return i;
         return std::nullopt;
     default:
@@ -241,11 +246,36 @@ void StationView::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
+void StationView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard, the menu is the framed logo's.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = fromKeyboard ? currentIndex() : indexAt(event->pos());
+    const auto station = model_ ? model_->stationAt(index) : std::nullopt;
+    if (!station || !model_->isShown(*station))
+        return event->ignore();
+    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(visualRect(index).center())
+                                   : event->globalPos();
+    // Shown, not run: the event loop goes on, and the menu goes when it closes.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::size_t chosen = *station;
+    connect(menu->addAction(tr("Play")), &QAction::triggered, this,
+            [this, chosen] { emit stationChosen(chosen); });
+    connect(menu->addAction(tr("Copy Stream Address")), &QAction::triggered, this,
+            [this, chosen] {
+                QGuiApplication::clipboard()->setText(
+                    displayText(std::string_view(model_->stations()[chosen].streamUrl.c_str())));
+            });
+    menu->popup(at);
+    event->accept();
+}
+
 void StationView::choose(const QModelIndex& index)
 {
     if (!model_)
         return;
-    if (const auto station = model_->stationAt(index); station && model_->hasLogo(*station))
+    if (const auto station = model_->stationAt(index); station && model_->isShown(*station))
         emit stationChosen(*station);
 }
 

@@ -8,15 +8,18 @@ namespace quelmor {
 class StationModel;
 
 // The grid of station logos: a cell of 195 by 67 pixels per station, its logo
-// of 192 by 64 two pixels in from the cell's top left. Only a logo takes
-// clicks, not the gaps around it nor an empty cell.
+// (or the tile of a station without one) of 192 by 64 two pixels in from the
+// cell's top left. Only a logo or tile takes clicks, not the gaps around it
+// nor the cell of a station not shown yet.
 //
 // The keyboard moves a frame from logo to logo in grid order: Tab and
 // Shift+Tab go on to the next and previous logo, round from the last to the
 // first; the arrows go to the nearest logo left or right in the row, or up or
 // down in the column, and stay where there is none. Enter, or Space when let
 // go, chooses the framed logo, once per press however long the key is held.
-// A click chooses a logo without framing it and takes the frame away.
+// A click chooses a logo without framing it and takes the frame away. The
+// context menu of a logo, by the mouse or the menu key, plays the station or
+// copies its stream address.
 class StationView : public QTableView
 {
     Q_OBJECT
@@ -37,7 +40,7 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
 
 signals:
-    // A logo was clicked, or chosen with Enter or Space.
+    // A logo was clicked, or chosen with Enter, Space or its menu.
     void stationChosen(std::size_t station);
 
 protected:
@@ -51,6 +54,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     std::optional<std::size_t> currentStation() const;

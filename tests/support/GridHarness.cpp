@@ -39,7 +39,7 @@ GridHarness::GridHarness(const std::vector<HarnessStation>& stations, int column
     images = new LogoImages(LogoCache(folder.path("images")), view);
     view->setItemDelegate(new LogoDelegate(*model, *images, view));
     view->setStationModel(model);
-    model->showLogos(withLogo);
+    model->show(model->stations().size(), withLogo);
     QObject::connect(view, &StationView::stationChosen, [this](std::size_t station) {
         chosen.push_back(model->stations()[station].name);
     });

@@ -25,8 +25,8 @@ struct HarnessStation
 // The grid as the window shows it, alone in a window of a colour of its own
 // (so that what a logo leaves unpainted shows): a model of the stations, the
 // view with the logo delegate, and each logo in a cache folder of the
-// harness's, named by its digest text. Every logo is shown; stations whose
-// jpeg is empty have none. The stations chosen are kept by name.
+// harness's, named by its digest text. Every station is shown; those whose
+// jpeg is empty have no logo and show as tiles. The stations chosen are kept by name.
 class GridHarness
 {
 public:

@@ -28,10 +28,13 @@ void LauncherFixture::SetUp()
 {
     previousFolder_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+    // A click plays nothing real unless a test asks for a player of its own.
+    qputenv("QUELMOR_PLAYER", "true");
 }
 
 void LauncherFixture::TearDown()
 {
+    qunsetenv("QUELMOR_PLAYER");
     QDir::setCurrent(previousFolder_);
 }
 

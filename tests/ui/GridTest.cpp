@@ -8,6 +8,7 @@
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -156,7 +157,10 @@ TEST_F(GridTest, CellsFollowTheStationIndexAndKeepGaps)
     EXPECT_GE(viewport().width(), 2 * 195);
 }
 
-TEST_F(GridTest, NoLogoShownLeavesTheWindowSizeAndSetsTheCaption)
+// A station whose logo cannot be had is shown all the same, as a tile with
+// its name, so that it can be played; it covers the status label as a logo
+// does.
+TEST_F(GridTest, AStationWithoutALogoIsShownAsATile)
 {
     const std::string control = "A\r\n" + std::string(32, 'f') + " u\r\n";
     server.put("/quelmor.ctl", control);
@@ -164,11 +168,14 @@ TEST_F(GridTest, NoLogoShownLeavesTheWindowSizeAndSetsTheCaption)
     writeServerSettings(3, 3, "");
     start();
     EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(window.size(), QSize(203, 33));
+    ASSERT_TRUE(model()->isShown(0));
+    EXPECT_EQ(window.size(), QSize(3 * 195 + 4, 3 * 67 + 4));
     EXPECT_EQ(window.windowTitle(), QString());
-    EXPECT_TRUE(statusLabelOf(window).isVisible());
+    EXPECT_FALSE(statusLabelOf(window).isVisible());
     EXPECT_FALSE(view().horizontalScrollBar()->isVisible());
     EXPECT_FALSE(view().verticalScrollBar()->isVisible());
+    const QImage screen = window.grab().toImage();
+    EXPECT_EQ(screen.pixelColor(onLogo(0, {100, 5})), view().palette().color(QPalette::Button));
 }
 
 TEST_F(GridTest, ColumnAndRowCountsBelowOneCountAsOne)
@@ -311,7 +318,10 @@ TEST_F(GridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWindow* handle = window.windowHandle();
     QTest::mouseClick(handle, Qt::LeftButton, {}, onLogo(1, {150, 50}));
+    // The right button opens the logo's menu, and plays nothing.
     QTest::mouseClick(handle, Qt::RightButton, {}, onLogo(1, {10, 10}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QApplication::activePopupWidget()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(recorded).size() >= url.size() + 1; }, 5000));
     QTest::mouseDClick(handle, Qt::LeftButton, {}, onLogo(0, {10, 10}));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -322,9 +332,10 @@ TEST_F(GridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
 
 TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
 {
-    // Three columns; E's logo never arrives intact, and the last row is short:
+    // Three columns; E's logo never arrives intact, so E is a tile, and the
+    // last row is short:
     //   A B C
-    //   D . F
+    //   D E F
     //   G H
     publish({{"A", "ua", Qt::red},
              {"B", "ub", Qt::green},
@@ -338,6 +349,7 @@ TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
     writeServerSettings(3, 3, "");
     startActive();
     ASSERT_EQ(shown().size(), 7u);
+    ASSERT_TRUE(model()->isShown(4));
 
     struct Step
     {
@@ -353,7 +365,7 @@ TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
     const Qt::Key tab = Qt::Key_Tab, left = Qt::Key_Left, right = Qt::Key_Right, up = Qt::Key_Up,
                   down = Qt::Key_Down;
     // The first case starts as the window shows, each other one from a click
-    // on the empty cell.
+    // in the gap between two cells, which takes the frame away.
     const Case cases[] = {
         {"Down from no logo goes to the first", {{down, "A"}}},
         {"Tab goes row by row and round",
@@ -361,6 +373,7 @@ TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
           {tab, "B"},
           {tab, "C"},
           {tab, "D"},
+          {tab, "E"},
           {tab, "F"},
           {tab, "G"},
           {tab, "H"},
@@ -372,28 +385,36 @@ TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
           {tab, "A"},
           {tab, "H", Qt::ShiftModifier}}},
         {"Left from no logo goes to the first", {{left, "A"}}},
-        {"Left and Right keep the row, pass over the empty cell and stop at its ends",
+        {"Left and Right keep the row and stop at its ends",
          {{right, "A"},
           {left, "A"},
           {right, "B"},
           {right, "C"},
           {right, "C"},
           {down, "F"},
+          {left, "E"},
           {left, "D"},
           {left, "D"},
-          {right, "F"}}},
-        {"Up and Down keep the column, pass over the empty cell and stop at its ends",
-         {{up, "A"}, {up, "A"}, {right, "B"}, {down, "H"}, {down, "H"}, {up, "B"}}},
+          {right, "E"}}},
+        {"Up and Down keep the column and stop at its ends",
+         {{up, "A"},
+          {up, "A"},
+          {right, "B"},
+          {down, "E"},
+          {down, "H"},
+          {down, "H"},
+          {up, "E"},
+          {up, "B"}}},
         {"Down stays where the short last row leaves the column empty",
          {{down, "A"}, {right, "B"}, {right, "C"}, {down, "F"}, {down, "F"}}},
         {"Right and Down stay on the last logo",
          {{tab, "H", Qt::ShiftModifier}, {right, "H"}, {down, "H"}, {left, "G"}, {up, "D"}}},
     };
-    const QPoint emptyCell = viewport().mapTo(&window, QPoint(200, 80));
+    const QPoint gap = viewport().mapTo(&window, QPoint(195, 80));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
-            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, emptyCell);
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, gap);
         ASSERT_EQ(framedStation(), "");
         for (const Step& step : c.steps) {
             press(step.key, step.modifiers);

@@ -346,3 +346,39 @@ TEST_F(MainWindowTest, DoubleClickOnALogoStartsOnePlayerOnItsStream)
     qunsetenv("QUELMOR_PLAYER");
     EXPECT_EQ(readFile(recorded), url + "\n");
 }
+
+// A station that cannot be played says so over the window, naming the
+// station, the player and the reason.
+TEST_F(MainWindowTest, APlayerThatCannotStartIsReportedOverTheWindow)
+{
+    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    writeServerSettings(1, 1, "");
+    qputenv("QUELMOR_PLAYER", "/no/such/player");
+    MainWindow window(locations());
+    ASSERT_TRUE(runStart(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* view = window.findChild<StationView*>();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      view->viewport()->mapTo(&window, QPoint(50, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("\u201cAurora\u201d could not be played with /no/such/player: the "
+                             "program was not found."));
+    EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Warning));
+}
+
+TEST_F(MainWindowTest, CtrlQClosesTheWindow)
+{
+    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    writeServerSettings(1, 1, "");
+    MainWindow window(locations());
+    QObject::connect(&window, &MainWindow::phaseChanged, [&](MainWindow::Phase phase) {
+        if (phase == MainWindow::Phase::Ready)
+            QTimer::singleShot(0, &window, [&] {
+                if (QTest::qWaitForWindowActive(&window))
+                    QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            });
+    });
+    ASSERT_TRUE(runProgram(window, std::chrono::seconds(10)));
+    EXPECT_FALSE(window.isVisible());
+}

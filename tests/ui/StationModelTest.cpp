@@ -16,10 +16,10 @@ std::vector<Station> stationsNamed(std::initializer_list<const char*> names)
     return stations;
 }
 
-// The grid grows as logos pass their checks: rows as far as the last shown
-// logo, columns only once there is a logo at all, so an empty grid scrolls
-// nowhere.
-TEST(StationModel, RowsReachTheLastStationWhoseLogoIsShown)
+// The grid grows as the logos are checked: rows as far as the last station
+// shown, with its logo or as a tile; columns only once a station is shown at
+// all, so an empty grid scrolls nowhere.
+TEST(StationModel, RowsReachTheLastStationShown)
 {
     StationModel model(stationsNamed({"A", "B", "C", "D", "E", "F", "G"}), 3);
     QSignalSpy rows(&model, &StationModel::rowsInserted);
@@ -27,28 +27,37 @@ TEST(StationModel, RowsReachTheLastStationWhoseLogoIsShown)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
 
-    model.showLogos({1});
+    model.show(2, {1});
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.columnCount(), 3);
+    // A with a tile, B with its logo: both enabled; C not checked yet.
+    EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEnabled));
     EXPECT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEnabled));
-    EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_FALSE(model.flags(model.index(0, 2)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_FALSE(model.hasLogo(0));
+    EXPECT_TRUE(model.hasLogo(1));
 
-    model.showLogos({2, 6});
+    model.show(7, {2, 6});
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(rows.count(), 2);
-    // The logo in a row that was there already repaints its cell.
+    // C, in a row that was there already, repaints its cell.
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(model.flags(model.index(0, 2)).testFlag(Qt::ItemIsEnabled));
-    EXPECT_FALSE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsEnabled));
-    EXPECT_TRUE(model.flags(model.index(2, 0)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(model.hasLogo(2));
+    EXPECT_FALSE(model.hasLogo(3));
+    EXPECT_TRUE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(model.hasLogo(6));
     // Past the last station there is no cell to enable.
     EXPECT_EQ(model.flags(model.index(2, 1)), Qt::NoItemFlags);
+
+    // Stations shown stay as they are.
+    model.show(7, {3});
+    EXPECT_FALSE(model.hasLogo(3));
 }
 
 TEST(StationModel, EachCellHoldsTheStationOfItsIndexInCatalogueOrder)
 {
     StationModel model(stationsNamed({"A", "B", "C", "D", "E"}), 2);
-    model.showLogos({0, 1, 2, 3, 4});
+    model.show(5, {0, 1, 2, 3, 4});
     for (std::size_t i = 0; i < 5; ++i) {
         const QModelIndex index = model.indexOf(i);
         EXPECT_EQ(index.row(), int(i / 2));
@@ -62,7 +71,7 @@ TEST(StationModel, EachCellHoldsTheStationOfItsIndexInCatalogueOrder)
 TEST(StationModel, TooltipsAndAccessibleNamesAreTheStationsNamesAsText)
 {
     StationModel model({{"<b>Rock</b>", "d", "u"}, {"Caf\xe9", "d", "u"}, {"Plain", "d", "u"}}, 3);
-    model.showLogos({0, 1});
+    model.show(2, {0});
     const auto data = [&](std::size_t station, int role) {
         return model.data(model.indexOf(station), role);
     };
@@ -72,7 +81,8 @@ TEST(StationModel, TooltipsAndAccessibleNamesAreTheStationsNamesAsText)
     EXPECT_EQ(data(0, Qt::AccessibleTextRole).toString(), QStringLiteral("<b>Rock</b>"));
     EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(data(1, Qt::AccessibleTextRole).toString(), QStringLiteral("Caf\u00e9"));
-    // A cell shows no text of its own, and a station without a logo has no cell to name.
+    // A cell shows no text of its own, and a station not shown yet has no
+    // cell to name; a tile is named as a logo is.
     EXPECT_FALSE(data(1, Qt::DisplayRole).isValid());
     EXPECT_FALSE(data(2, Qt::ToolTipRole).isValid());
 }
@@ -89,7 +99,7 @@ TEST(StationModel, ColumnCountsBelowOneCountAsOneAndHugeOnesAreCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
         StationModel model(stationsNamed({"A", "B"}), c.columns);
-        model.showLogos({0, 1});
+        model.show(2, {0, 1});
         EXPECT_EQ(model.columns(), c.expected);
         EXPECT_EQ(model.indexOf(1).row(), c.expected == 1 ? 1 : 0);
     }

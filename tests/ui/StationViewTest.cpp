@@ -9,6 +9,9 @@
 #include "ui/StationModel.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMessageBox>
@@ -71,16 +74,19 @@ TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
         QPoint at;
         QColor colour;
     };
-    // Station i's logo from (i mod 2 * 195 + 2, i div 2 * 67 + 2), 192 by 64.
+    // Station i's logo from (i mod 2 * 195 + 2, i div 2 * 67 + 2), 192 by 64;
+    // C's is a tile, the face of a button with a border.
+    const QColor tile = grid.view->palette().color(QPalette::Button);
     const Cell cells[] = {{{2, 2}, red},
                           {{197, 2}, green},
-                          {{2, 69}, background},
+                          {{2, 69}, tile},
                           {{197, 69}, blue},
                           {{2, 136}, yellow}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.at.x() * 1000 + cell.at.y());
         const QRect logo(cell.at, QSize(192, 64));
-        for (const QPoint inside : {logo.topLeft(), logo.bottomRight(), logo.center()})
+        const QRect inner = logo.adjusted(1, 1, -1, -1);
+        for (const QPoint inside : {inner.topLeft(), inner.bottomRight(), inner.center()})
             EXPECT_TRUE(js::near(screen.pixelColor(inside), cell.colour));
         // The gaps around every logo show the window.
         for (const QPoint outside :
@@ -91,8 +97,9 @@ TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
     EXPECT_EQ(grid.view->indexAt(QPoint(197, 69)), grid.model->indexOf(3));
     EXPECT_EQ(grid.view->indexAt(QPoint(196, 69)), QModelIndex());
     EXPECT_EQ(grid.view->indexAt(QPoint(2, 135)), QModelIndex());
-    EXPECT_EQ(grid.view->indexAt(QPoint(2, 69)), QModelIndex()); // C has no logo
-    EXPECT_FALSE(grid.model->flags(grid.model->indexOf(2)).testFlag(Qt::ItemIsEnabled));
+    // C has no logo, and its tile takes clicks as a logo does.
+    EXPECT_EQ(grid.view->indexAt(QPoint(2, 69)), grid.model->indexOf(2));
+    EXPECT_TRUE(grid.model->flags(grid.model->indexOf(2)).testFlag(Qt::ItemIsEnabled));
 }
 
 TEST(StationGridTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBounds)
@@ -144,8 +151,8 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
     };
     const std::string valid = js::corner(300, 100, 192, 64, red, blue);
     const Case cases[] = {
-        {"nothing decoded: nothing shown", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE,
-         background},
+        {"nothing decoded: a tile", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE,
+         QColor()},
         {"every row decoded: the picture shown",
          js::withSecondFrameAtEnd(js::corner(192, 64, 192, 64, red, blue)), JERR_SOF_DUPLICATE,
          red},
@@ -168,12 +175,15 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.empty(); }, 5000));
             EXPECT_EQ(answerer.texts.front(), QStringLiteral("JPEG error #%1.").arg(c.code));
         }
-        EXPECT_TRUE(js::near(GridHarness::shownAt(first, {1, 1}), c.shownAtTopLeft));
+        const QColor atTopLeft = c.shownAtTopLeft.isValid()
+                                     ? c.shownAtTopLeft
+                                     : grid.view->palette().color(QPalette::Button);
+        EXPECT_TRUE(js::near(GridHarness::shownAt(first, {1, 1}), atTopLeft));
 
         const QImage second = grid.window.grab().toImage();
         QTest::qWait(50);
         EXPECT_EQ(answerer.texts.size(), c.code != 0 ? 1u : 0u);
-        EXPECT_TRUE(js::near(GridHarness::shownAt(second, {1, 1}), c.shownAtTopLeft));
+        EXPECT_TRUE(js::near(GridHarness::shownAt(second, {1, 1}), atTopLeft));
     }
 }
 
@@ -378,6 +388,71 @@ TEST(StationGridTest, OnlyTheFramedLogoIsFramedAndOnlyWhileTheGridHasTheFocus)
 
     logos.view->clearFocus();
     EXPECT_EQ(logos.window.grab().toImage(), unframed);
+}
+
+// A station without a logo is a tile: it takes clicks, the keyboard's
+// frame, and has the station's name as its tooltip and for assistive tools.
+TEST(StationGridTest, ATileIsPlayedFramedAndNamedAsALogoIs)
+{
+    GridHarness grid({{"Logo", "http://logo/", js::solid(192, 64, green)},
+                      {"No <b>logo</b>", "http://tile/", ""}});
+    ASSERT_TRUE(grid.showActive());
+    QTest::mouseClick(grid.window.windowHandle(), Qt::LeftButton, {}, grid.at(1, {150, 50}));
+    EXPECT_EQ(grid.chosen, std::vector<std::string>{"No <b>logo</b>"});
+
+    grid.view->setFocus(Qt::TabFocusReason);
+    const QImage unframed = grid.window.grab().toImage();
+    QTest::keyClick(grid.window.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(grid.window.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(grid.model->stationAt(grid.view->currentIndex()), 1u);
+    const QImage framed = grid.window.grab().toImage();
+    EXPECT_EQ(GridHarness::shownAt(framed, {0, 0}, 1),
+              grid.view->palette().color(QPalette::Highlight));
+    EXPECT_NE(GridHarness::shownAt(unframed, {0, 0}, 1),
+              grid.view->palette().color(QPalette::Highlight));
+    QTest::keyClick(grid.window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(grid.chosen.size(), 2u);
+
+    const QModelIndex tile = grid.model->indexOf(1);
+    EXPECT_EQ(tile.data(Qt::AccessibleTextRole).toString(), QStringLiteral("No <b>logo</b>"));
+    EXPECT_FALSE(tile.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+// The menu of a logo, from the mouse or the menu key, plays its station or
+// puts its stream address on the clipboard.
+TEST(StationGridTest, TheContextMenuPlaysOrCopiesTheStreamAddress)
+{
+    GridHarness grid({{"First", "http://first/", js::solid(192, 64, green)},
+                      {"Second", "http://second/caf\xe9", ""}});
+    ASSERT_TRUE(grid.showActive());
+    const auto menuAt = [&](QContextMenuEvent::Reason reason, QPoint at) {
+        QWidget* viewport = grid.view->viewport();
+        const QPoint local = viewport->mapFrom(&grid.window, at);
+        QContextMenuEvent event(reason, local, viewport->mapToGlobal(local));
+        QCoreApplication::sendEvent(viewport, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QMenu* menu = menuAt(QContextMenuEvent::Mouse, grid.at(1, {20, 20}));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Play"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy Stream Address"));
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://second/caf\u00e9"));
+    EXPECT_TRUE(grid.chosen.empty());
+
+    // The menu key opens the framed logo's menu.
+    grid.view->setFocus(Qt::TabFocusReason);
+    grid.view->setCurrentIndex(grid.model->indexOf(0));
+    menu = menuAt(QContextMenuEvent::Keyboard, QPoint());
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_EQ(grid.chosen, std::vector<std::string>{"First"});
+
+    // Where there is no logo, there is no menu.
+    EXPECT_EQ(menuAt(QContextMenuEvent::Mouse, grid.at(0, {194, 10})), nullptr);
 }
 
 // What a tooltip's text reads as on screen: Qt shows one that looks like

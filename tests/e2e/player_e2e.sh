@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The launcher and the real mpv on an X server of the test's own, as a user
+# sees them: two clicks on two stations of a catalogue served on 127.0.0.1
+# leave one mpv playing, in one window on screen, and the second station's
+# stream was fetched. The machine has no sound card, so the test's own mpv
+# configuration sends the sound nowhere and draws with plain X11.
+#   player_e2e.sh BIN_DIR SOURCE_DIR     (KEEP=1 leaves its folder for a look)
+set -euo pipefail
+
+bin=$1 source=$2
+
+fail() {
+    echo "player test: $*" >&2
+    [ -z "${scratch:-}" ] || {
+        echo "--- launcher:" >&2
+        cat "$scratch/launcher.log" >&2 || true
+        echo "--- server:" >&2
+        tail -n 20 "$scratch/server.log" >&2 || true
+        echo "--- players:" >&2
+        pgrep -af mpv >&2 || true
+        echo "--- windows:" >&2
+        xwininfo -display "$display" -root -tree 2>&1 | grep -v '^$' | head -n 20 >&2 || true
+    }
+    exit 1
+}
+
+scratch= server= launcher= xserver= display=
+cleanup() {
+    exec 2>/dev/null
+    [ -z "$display" ] || pkill -KILL -f "mpv.*$scratch" || true
+    [ -z "$launcher" ] || kill -9 "$launcher" || true
+    [ -z "$server" ] || kill "$server" || true
+    [ -z "$xserver" ] || kill "$xserver" || true
+    wait || true
+    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+scratch=$(mktemp -d)
+
+# Waits up to 10 seconds for a server started in the background to write what
+# it picked (its port, its display number) into a file.
+await_start() {
+    local name=$1 pid=$2 file=$3 log=$4
+    for _ in $(seq 100); do
+        [ -s "$file" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
+        sleep 0.1
+    done
+    fail "$name did not start within 10 seconds"
+}
+
+# Waits up to 20 seconds for a command to succeed.
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "$what did not happen within 20 seconds"
+}
+
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
+    2>"$scratch/xvfb.log" &
+xserver=$!
+await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
+display=:$(cat "$scratch/display")
+
+site=$scratch/site work=$scratch/work
+mkdir -p "$site" "$work" "$scratch/config/mpv" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cat >"$scratch/config/mpv/mpv.conf" <<'CONF'
+# No sound card here; and no GL on this X server.
+ao=null
+vo=x11
+CONF
+
+python3 "$source/demo/serve.py" "$site" "$scratch/port" 2>"$scratch/server.log" &
+server=$!
+await_start "the web server" "$server" "$scratch/port" "$scratch/server.log"
+base="http://127.0.0.1:$(cat "$scratch/port")/"
+python3 "$source/demo/make-streams.py" "$source/demo/stations.txt" "$site" >/dev/null
+awk -F'\t' -v OFS='\t' -v base="$base" -v logos="$source/demo/" '
+    /^#/ || /^[ \t]*$/ { next }
+    { $2 = base $2; $3 = logos $3; print }' "$source/demo/stations.txt" >"$scratch/stations.txt"
+"$bin/quelmor-publish" "$scratch/stations.txt" "$site" --base-url "$base" --columns 2 \
+    --caption "Player test" -q >/dev/null
+cp "$site/distribute.url" "$work/"
+# The first two stations' streams, as the control file names them.
+mapfile -t streams < <(awk '{ sub(/\r$/, "") } NR % 2 == 0 { print $2 }' "$site/quelmor.ctl" |
+    head -n 2)
+second_path=${streams[1]#"$base"}
+# The demo's tunes last a few seconds, after which mpv closes; a station
+# plays on, so these two play a minute of silence.
+for stream in "${streams[@]}"; do
+    python3 - "$site/${stream#"$base"}" <<'PY'
+import sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(1)
+    out.setsampwidth(2)
+    out.setframerate(8000)
+    out.writeframes(b"\0\0" * 8000 * 60)
+PY
+done
+
+mkdir -p "$scratch/program"
+cp "$bin/quelmor" "$scratch/program/"
+(
+    cd "$work"
+    export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch XDG_CONFIG_HOME=$scratch/config \
+        XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime
+    unset QUELMOR_PLAYER WAYLAND_DISPLAY
+    exec "$scratch/program/quelmor" >"$scratch/launcher.log" 2>&1
+) &
+launcher=$!
+
+export DISPLAY=$display
+await "the launcher's grid" xdotool search --onlyvisible --name '^Player test$'
+window=$(xdotool search --onlyvisible --name '^Player test$' | head -n 1)
+# Give the first logos their paint before the clicks.
+sleep 1
+
+mpv_windows() {
+    xdotool search --onlyvisible --class '^mpv$' 2>/dev/null || true
+}
+mpv_processes() {
+    pgrep -f "mpv.*$scratch" || true
+}
+has_mpv_window() {
+    [ -n "$(mpv_windows)" ]
+}
+
+# The first station's logo, at (2, 2) of the window.
+xdotool mousemove --window "$window" 100 30 click 1
+await "an mpv window" has_mpv_window
+
+# The second station's logo, in the next column.
+xdotool mousemove --window "$window" 295 30 click 1
+await "the second stream's request" grep -q "GET /$second_path" "$scratch/server.log"
+sleep 1
+
+processes=$(mpv_processes | wc -l)
+windows=$(mpv_windows | wc -l)
+[ "$processes" -eq 1 ] || fail "$processes mpv processes play, where one should"
+[ "$windows" -eq 1 ] || fail "$windows mpv windows are on screen, where one should be"
+kill -0 "$launcher" 2>/dev/null || fail "the launcher ended"
+echo "player test: one mpv, one window, the second stream fetched"
