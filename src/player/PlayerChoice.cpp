@@ -63,8 +63,8 @@ QString programPath(const QString& program, const PlayerSurroundings& surroundin
 }
 
 std::optional<PlayerCommand> configuredPlayer(const QString& url,
-                                              const PlayerSurroundings& surroundings,
-                                              QString& why, bool& configured)
+                                              const PlayerSurroundings& surroundings, QString& why,
+                                              bool& configured)
 {
     configured = false;
     if (surroundings.settingsFile.isEmpty() || !QFileInfo(surroundings.settingsFile).isFile())
@@ -115,9 +115,10 @@ QString userSettingsFile()
     return config + QStringLiteral("/quelmor/quelmor.conf");
 }
 
-std::optional<PlayerCommand>
-choosePlayer(const QString& url, const PlayerSurroundings& surroundings,
-             const std::function<std::optional<QString>()>& playlist, QString& why)
+std::optional<PlayerCommand> choosePlayer(const QString& url,
+                                          const PlayerSurroundings& surroundings,
+                                          const std::function<std::optional<QString>()>& playlist,
+                                          QString& why)
 {
     const QStringList urlArgument = url.isEmpty() ? QStringList() : QStringList{url};
 
@@ -167,8 +168,8 @@ choosePlayer(const QString& url, const PlayerSurroundings& surroundings,
         return std::nullopt;
     }
     // An absolute path, never an option.
-    return PlayerCommand{Kind::Opener, QStringLiteral("the desktop's player (xdg-open)"), opener,
-                         {*list}};
+    return PlayerCommand{
+        Kind::Opener, QStringLiteral("the desktop's player (xdg-open)"), opener, {*list}};
 }
 
 } // namespace quelmor

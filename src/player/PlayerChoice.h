@@ -12,12 +12,12 @@ struct PlayerCommand
 {
     enum class Kind
     {
-        Chosen,     // QUELMOR_PLAYER: started anew on each station
-        Configured, // the user's setting: run as given, anew on each station
-        Mpv,        // switched to the next station through its control socket
+        Chosen,         // QUELMOR_PLAYER: started anew on each station
+        Configured,     // the user's setting: run as given, anew on each station
+        Mpv,            // switched to the next station through its control socket
         SingleInstance, // hands a second start on to its running window itself
-        Other,      // a known player with no such means: the one before quits
-        Opener      // the desktop's opener, on a playlist of the station
+        Other,          // a known player with no such means: the one before quits
+        Opener          // the desktop's opener, on a playlist of the station
     };
 
     Kind kind;
@@ -46,9 +46,10 @@ struct PlayerSurroundings
 //   4. the desktop's opener (xdg-open) on a playlist of the station, which
 //      `playlist` writes; it gives the playlist's path, or none.
 // None, with the reason in `why`, when no player can be started on the URL.
-std::optional<PlayerCommand>
-choosePlayer(const QString& url, const PlayerSurroundings& surroundings,
-             const std::function<std::optional<QString>()>& playlist, QString& why);
+std::optional<PlayerCommand> choosePlayer(const QString& url,
+                                          const PlayerSurroundings& surroundings,
+                                          const std::function<std::optional<QString>()>& playlist,
+                                          QString& why);
 
 // The user's settings file: $XDG_CONFIG_HOME/quelmor/quelmor.conf, by default
 // in ~/.config.

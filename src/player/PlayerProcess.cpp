@@ -11,8 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -174,11 +174,12 @@ void PlayerProcess::reap()
     const bool failed =
         reaped > 0 && ((WIFEXITED(status) && WEXITSTATUS(status) != 0) || WIFSIGNALED(status));
     if (early && failed) {
-        QString why = WIFEXITED(status)
-                          ? QStringLiteral("it ended at once with status %1").arg(WEXITSTATUS(status))
-                          : QStringLiteral("it was ended at once by signal %1 (%2)")
-                                .arg(WTERMSIG(status))
-                                .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
+        QString why =
+            WIFEXITED(status)
+                ? QStringLiteral("it ended at once with status %1").arg(WEXITSTATUS(status))
+                : QStringLiteral("it was ended at once by signal %1 (%2)")
+                      .arg(WTERMSIG(status))
+                      .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
         if (const QString line = lastErrorLine(); !line.isEmpty())
             why += QStringLiteral(": ") + line;
         errors_ = {};

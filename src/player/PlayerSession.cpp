@@ -65,10 +65,9 @@ void PlayerSession::play(const std::string& stationName, const std::string& stre
     const QString folder = runtimeFolder();
     const QString mpvSocket = folder + QStringLiteral("/mpv.sock");
     QString why;
-    const auto command =
-        choosePlayer(url, PlayerSurroundings::ofThisProcess(mpvSocket),
-                     [&] { return folder.isEmpty() ? std::nullopt : playlistFor(folder, url); },
-                     why);
+    const auto command = choosePlayer(
+        url, PlayerSurroundings::ofThisProcess(mpvSocket),
+        [&] { return folder.isEmpty() ? std::nullopt : playlistFor(folder, url); }, why);
     if (!command)
         return report(station, QString(), why);
 
@@ -91,8 +90,8 @@ void PlayerSession::play(const std::string& stationName, const std::string& stre
     }
 }
 
-void PlayerSession::start(const QString& station, const QString& playerName,
-                          const QString& program, const QStringList& arguments, bool current)
+void PlayerSession::start(const QString& station, const QString& playerName, const QString& program,
+                          const QStringList& arguments, bool current)
 {
     auto* player = new PlayerProcess(program, arguments, this);
     if (const auto why = player->start()) {
@@ -126,9 +125,9 @@ bool switchMpv(const QString& socketPath, const QString& url)
         ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return false;
     const QByteArray command =
-        QJsonDocument(QJsonObject{{QStringLiteral("command"),
-                                   QJsonArray{QStringLiteral("loadfile"), url,
-                                              QStringLiteral("replace")}}})
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("command"),
+                         QJsonArray{QStringLiteral("loadfile"), url, QStringLiteral("replace")}}})
             .toJson(QJsonDocument::Compact) +
         '\n';
     return ::send(socket.get(), command.constData(), std::size_t(command.size()), MSG_NOSIGNAL) ==

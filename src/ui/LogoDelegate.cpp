@@ -19,6 +19,10 @@ constexpr int kHighlightLines = 2;
 // Room between a tile's edge and its name.
 constexpr int kTilePadding = 8;
 
+// A tile shows one line of 176 pixels, some forty characters at most; a
+// longer name is never seen, and would only be laid out.
+constexpr std::size_t kMaxTileBytes = 256;
+
 } // namespace
 
 LogoDelegate::LogoDelegate(const StationModel& model, LogoImages& images, QObject* parent)
@@ -39,7 +43,7 @@ void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawImage(logo.topLeft(), image,
                            QRect(QPoint(), image.size().boundedTo(logo.size())));
     else
-        paintTile(painter, logo, option, displayText(shown.name));
+        paintTile(painter, logo, option, displayText(leadingPart(shown.name, kMaxTileBytes)));
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
         const QColor highlight = option.palette.color(QPalette::Highlight);

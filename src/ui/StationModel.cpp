@@ -9,6 +9,10 @@
 namespace quelmor {
 namespace {
 
+// A tooltip or a name read out of more than a few lines is no help: a name
+// of megabytes is cut there.
+constexpr std::size_t kMaxNameBytes = 1024;
+
 // A row of more columns than this would be wider than a scroll bar's range.
 constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / 195;
 
@@ -62,11 +66,12 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     const auto station = stationAt(index);
     if (!station || !isShown(*station))
         return {};
+    const std::string_view name = leadingPart(stations_[*station].name, kMaxNameBytes);
     switch (role) {
     case Qt::ToolTipRole:
-        return toolTipFor(displayText(stations_[*station].name));
+        return toolTipFor(displayText(name));
     case Qt::AccessibleTextRole:
-        return displayText(stations_[*station].name);
+        return displayText(name);
     default:
         return {};
     }

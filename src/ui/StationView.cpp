@@ -7,8 +7,8 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <utility>
 
@@ -254,19 +254,18 @@ void StationView::contextMenuEvent(QContextMenuEvent* event)
     const auto station = model_ ? model_->stationAt(index) : std::nullopt;
     if (!station || !model_->isShown(*station))
         return event->ignore();
-    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(visualRect(index).center())
-                                   : event->globalPos();
+    const QPoint at =
+        fromKeyboard ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
     // Shown, not run: the event loop goes on, and the menu goes when it closes.
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::size_t chosen = *station;
     connect(menu->addAction(tr("Play")), &QAction::triggered, this,
             [this, chosen] { emit stationChosen(chosen); });
-    connect(menu->addAction(tr("Copy Stream Address")), &QAction::triggered, this,
-            [this, chosen] {
-                QGuiApplication::clipboard()->setText(
-                    displayText(std::string_view(model_->stations()[chosen].streamUrl.c_str())));
-            });
+    connect(menu->addAction(tr("Copy Stream Address")), &QAction::triggered, this, [this, chosen] {
+        QGuiApplication::clipboard()->setText(
+            displayText(std::string_view(model_->stations()[chosen].streamUrl.c_str())));
+    });
     menu->popup(at);
     event->accept();
 }

@@ -15,17 +15,6 @@ constexpr std::chrono::milliseconds kDefaultFrameInterval{16};
 // longer status text is never seen, and would only be held and laid out.
 constexpr std::size_t kMaxStatusBytes = 256;
 
-// The first bytes of a text, cut where no UTF-8 character is split.
-std::string_view shownPart(std::string_view text)
-{
-    if (text.size() <= kMaxStatusBytes)
-        return text;
-    std::size_t cut = kMaxStatusBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
-}
-
 } // namespace
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent)
@@ -39,7 +28,7 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent)
 
 void StatusLabel::showPaced(std::string_view text)
 {
-    pending_ = std::string(shownPart(text));
+    pending_ = std::string(leadingPart(text, kMaxStatusBytes));
     const auto interval = frameInterval();
     const auto since = std::chrono::milliseconds(sincePaint_.isValid() ? sincePaint_.elapsed() : 0);
     if (!sincePaint_.isValid() || since >= interval) {

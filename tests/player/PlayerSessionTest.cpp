@@ -46,7 +46,8 @@ std::string readFile(const std::string& path)
 
 // What a stand-in does once it has recorded its start.
 const char* const kEnds = "";
-const char* const kFails = "echo 'Failed to open the stream' >&2; echo 'Exiting... (Errors)' >&2; exit 2";
+const char* const kFails =
+    "echo 'Failed to open the stream' >&2; echo 'Exiting... (Errors)' >&2; exit 2";
 const char* const kPlays =
     "trap 'echo \"<quit $$>\" >> \"$0.quit\"; exit 0' TERM; echo $$ > \"$0.pid\"\n"
     "while :; do sleep 0.05; done";
@@ -100,13 +101,14 @@ protected:
     std::string addProgram(const std::string& file, const std::string& name,
                            const char* then = kEnds)
     {
-        const std::string path = dir_.write(file, "#!/bin/sh\n"
-                                                  "out='" +
-                                                      name +
-                                                      "'\n"
-                                                      "for a in \"$@\"; do out=\"$out\n[$a]\"; done\n"
-                                                      "printf '%s\\n<end>\\n' \"$out\" >> '" +
-                                                      record() + "'\n" + then + "\n");
+        const std::string path =
+            dir_.write(file, "#!/bin/sh\n"
+                             "out='" +
+                                 name +
+                                 "'\n"
+                                 "for a in \"$@\"; do out=\"$out\n[$a]\"; done\n"
+                                 "printf '%s\\n<end>\\n' \"$out\" >> '" +
+                                 record() + "'\n" + then + "\n");
         QFile::setPermissions(QString::fromStdString(path),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         pidFiles_.push_back(path + ".pid");
@@ -139,7 +141,10 @@ protected:
     {
         return dir_.write(name, bytes);
     }
-    std::string runtime(const std::string& name) const { return dir_.path("runtime/quelmor/" + name); }
+    std::string runtime(const std::string& name) const
+    {
+        return dir_.path("runtime/quelmor/" + name);
+    }
 
     // Waits (bounded) until the stand-ins have recorded this many starts.
     // The starts recorded once a start that was not due would have shown.
@@ -197,8 +202,12 @@ const std::string kStream = "http://radio.example/a b 'c' \"d\"";
 
 std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url)
 {
-    return {"--player-operation-mode=pseudo-gui", "--input-ipc-server=" + socket,
-            "--terminal=yes", "--msg-level=all=error", "--", url};
+    return {"--player-operation-mode=pseudo-gui",
+            "--input-ipc-server=" + socket,
+            "--terminal=yes",
+            "--msg-level=all=error",
+            "--",
+            url};
 }
 
 TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
@@ -292,7 +301,8 @@ TEST_F(PlayerSessionTest, APlayerIsNeverHandedAUrlItCouldTakeForAnOption)
     };
     const Case cases[] = {
         {"chosen", [this] { choosePlayer(); }},
-        {"configured without %u", [this] {
+        {"configured without %u",
+         [this] {
              usePath({"mpv"});
              configurePlayer(QStringLiteral("mpv"));
          }},
@@ -321,9 +331,9 @@ TEST_F(PlayerSessionTest, MpvTakesTheNextStationInItsWindow)
 {
     usePath({"mpv"});
     play("http://radio.example/a");
-    EXPECT_EQ(waitForStarts(1),
-              (std::vector<Start>{{"mpv", mpvArguments(runtime("mpv.sock"),
-                                                       "http://radio.example/a")}}));
+    EXPECT_EQ(
+        waitForStarts(1),
+        (std::vector<Start>{{"mpv", mpvArguments(runtime("mpv.sock"), "http://radio.example/a")}}));
 
     // The stand-in for the running mpv's control socket.
     QLocalServer mpv;
@@ -331,12 +341,14 @@ TEST_F(PlayerSessionTest, MpvTakesTheNextStationInItsWindow)
     QByteArray told;
     QObject::connect(&mpv, &QLocalServer::newConnection, [&] {
         QLocalSocket* client = mpv.nextPendingConnection();
-        QObject::connect(client, &QLocalSocket::readyRead, [&told, client] { told += client->readAll(); });
+        QObject::connect(client, &QLocalSocket::readyRead,
+                         [&told, client] { told += client->readAll(); });
     });
     play("http://radio.example/b \"quoted\"");
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.endsWith('\n'); }, 5000));
-    EXPECT_EQ(told,
-              "{\"command\":[\"loadfile\",\"http://radio.example/b \\\"quoted\\\"\",\"replace\"]}\n");
+    EXPECT_EQ(
+        told,
+        "{\"command\":[\"loadfile\",\"http://radio.example/b \\\"quoted\\\"\",\"replace\"]}\n");
     EXPECT_EQ(startsAfterAWhile().size(), 1u);
 
     mpv.close(); // the user closed the player
@@ -353,9 +365,14 @@ TEST_F(PlayerSessionTest, AnotherKnownPlayerStartedBeforeQuitsForTheNext)
     usePath({"mplayer"}, kPlays);
     play("http://radio.example/a");
     ASSERT_EQ(waitForStarts(1).size(), 1u);
-    const std::string quits = QString::fromStdString(record()).section(u'/', 0, -2).toStdString() +
-                              "/bin2/mplayer.quit";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(quits.substr(0, quits.size() - 5) + ".pid")); }, 5000));
+    const std::string quits =
+        QString::fromStdString(record()).section(u'/', 0, -2).toStdString() + "/bin2/mplayer.quit";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(
+                QString::fromStdString(quits.substr(0, quits.size() - 5) + ".pid"));
+        },
+        5000));
     play("http://radio.example/b");
     EXPECT_EQ(waitForStarts(2).size(), 2u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(quits).starts_with("<quit"); }, 5000));
@@ -392,8 +409,7 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
                      QFile::encodeName(QString::fromStdString(writeFile("not-runnable", "x"))));
          },
          "the program may not be run."},
-        {"ends with a failure",
-         [this] { usePath({"mpv"}, kFails); },
+        {"ends with a failure", [this] { usePath({"mpv"}, kFails); },
          "with mpv: it ended at once with status 2: Exiting... (Errors)."},
         {"killed", [this] { usePath({"mpv"}, "kill -9 $$"); },
          "with mpv: it was ended at once by signal 9"},
@@ -413,7 +429,8 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, 5000));
-        EXPECT_TRUE(failures[0].startsWith(QStringLiteral("\u201cBasalt Rock\u201d could not be played")))
+        EXPECT_TRUE(
+            failures[0].startsWith(QStringLiteral("\u201cBasalt Rock\u201d could not be played")))
             << failures[0].toStdString();
         EXPECT_TRUE(failures[0].contains(QString::fromUtf8(c.said))) << failures[0].toStdString();
     }
@@ -434,7 +451,8 @@ TEST_F(PlayerSessionTest, PlaylistsAreOnePerStreamAndUsedAgain)
     for (const Start& start : starts)
         EXPECT_TRUE(QString::fromStdString(start.arguments.at(0))
                         .startsWith(QString::fromStdString(runtime(""))));
-    EXPECT_EQ(QDir(QString::fromStdString(runtime(""))).entryList({QStringLiteral("*.m3u")}).size(), 2);
+    EXPECT_EQ(QDir(QString::fromStdString(runtime(""))).entryList({QStringLiteral("*.m3u")}).size(),
+              2);
     // A line break would make two entries of one URL.
     play("http://radio.example/\nfile:///etc/passwd");
     ASSERT_EQ(failures.size(), 1u);

@@ -9,11 +9,11 @@
 #include "ui/StationModel.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
@@ -77,11 +77,8 @@ TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
     // Station i's logo from (i mod 2 * 195 + 2, i div 2 * 67 + 2), 192 by 64;
     // C's is a tile, the face of a button with a border.
     const QColor tile = grid.view->palette().color(QPalette::Button);
-    const Cell cells[] = {{{2, 2}, red},
-                          {{197, 2}, green},
-                          {{2, 69}, tile},
-                          {{197, 69}, blue},
-                          {{2, 136}, yellow}};
+    const Cell cells[] = {
+        {{2, 2}, red}, {{197, 2}, green}, {{2, 69}, tile}, {{197, 69}, blue}, {{2, 136}, yellow}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.at.x() * 1000 + cell.at.y());
         const QRect logo(cell.at, QSize(192, 64));
@@ -151,8 +148,7 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
     };
     const std::string valid = js::corner(300, 100, 192, 64, red, blue);
     const Case cases[] = {
-        {"nothing decoded: a tile", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE,
-         QColor()},
+        {"nothing decoded: a tile", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE, QColor()},
         {"every row decoded: the picture shown",
          js::withSecondFrameAtEnd(js::corner(192, 64, 192, 64, red, blue)), JERR_SOF_DUPLICATE,
          red},
