@@ -64,6 +64,7 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
     if (!fileExists(locations.settingsFile)) {
         if (const auto config = baseFolder(surroundings.configHome, surroundings.home, ".config")) {
             const std::string folder = *config + "/" + kOwnFolderName + "/";
+            locations.settingsSearched.push_back(folder + kSettingsFileName);
             if (fileExists(folder + kSettingsFileName)) {
                 locations.settingsFile = folder + kSettingsFileName;
                 locations.controlFile = folder + kControlFileName;

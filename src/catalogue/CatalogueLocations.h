@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quelmor {
 
@@ -14,6 +15,8 @@ struct CatalogueLocations
     std::string settingsFile = "./" + kSettingsFileName;
     std::string controlFile = kControlFileName;
     std::string logoFolder;
+    // Where a settings file was looked for, in order.
+    std::vector<std::string> settingsSearched{settingsFile};
 
     // The settings and control files in the working folder, the logo cache
     // beside the program file, whoever may write there.

@@ -3,6 +3,8 @@
 #include "catalogue/ControlFile.h"
 #include "catalogue/VerifiedDownload.h"
 #include "core/Background.h"
+#include "core/Files.h"
+#include "core/TemporaryFile.h"
 #include "digest/FileCheck.h"
 #include "net/HttpTransfer.h"
 #include "net/MemorySink.h"
@@ -15,6 +17,10 @@ namespace {
 
 // The digest response's first characters are the expected digest text.
 constexpr std::size_t kDigestTextLength = 32;
+
+// The most of a digest response read: only its first characters count, and a
+// server that answers without end must not keep the update waiting.
+constexpr std::size_t kMaxDigestAnswer = 4096;
 
 // A digest text is 32 characters; this one can never equal one.
 const std::string kMatchesNothing = "no digest text";
@@ -54,7 +60,7 @@ CatalogueUpdate::~CatalogueUpdate() = default;
 void CatalogueUpdate::start()
 {
     emit statusChanged("Checking for updates");
-    digestText_ = std::make_unique<MemorySink>(kDigestTextLength);
+    digestText_ = std::make_unique<MemorySink>(kDigestTextLength, kMaxDigestAnswer);
     fetch(settings_.digestUrl, *digestText_, &CatalogueUpdate::digestArrived);
 }
 
@@ -65,15 +71,25 @@ void CatalogueUpdate::fetch(const std::string& url, DocumentSink& sink,
     connect(transfer_.get(), &HttpTransfer::finished, this, arrived);
 }
 
-bool CatalogueUpdate::fetched() const
+void CatalogueUpdate::reportStep(const std::string& url, const std::string& placing)
 {
-    return transfer_->succeeded() && transfer_->status() < 400;
+    // Without settings the addresses are empty, which a person would not see.
+    const std::string address = url.empty() ? "(no address)" : url;
+    if (transfer_ && transfer_->failure())
+        emit problem(address + ": " + transfer_->cause());
+    else if (!placing.empty())
+        emit problem(address + ": " + placing);
 }
 
 void CatalogueUpdate::digestArrived()
 {
-    transfer_.reset();
     const std::string& text = digestText_->bytes();
+    reportStep(settings_.digestUrl, {});
+    if (!transfer_->failure() && text.size() != kDigestTextLength)
+        emit problem(settings_.digestUrl + ": no digest text: the response holds " +
+                     std::to_string(text.size()) + " characters, not " +
+                     std::to_string(kDigestTextLength));
+    transfer_.reset();
     expectedDigest_ = text.size() == kDigestTextLength ? text : kMatchesNothing;
     digestText_.reset();
     checkControlFile(&CatalogueUpdate::fetchControlFile);
@@ -90,10 +106,14 @@ void CatalogueUpdate::fetchControlFile()
 
 void CatalogueUpdate::controlFileArrived()
 {
-    transfer_.reset();
     // However the transfer ended, bytes that match the digest text are the
     // whole control file.
-    download_->place(true, expectedDigest_, VerifiedDownload::Placement::Replace);
+    if (!download_->place(true, expectedDigest_, VerifiedDownload::Placement::Replace))
+        // Without a digest text from the server no control file can match,
+        // which its own step has told already.
+        reportStep(settings_.controlFileUrl,
+                   expectedDigest_ == kMatchesNothing ? std::string() : download_->problem());
+    transfer_.reset();
     download_.reset();
     checkControlFile(&CatalogueUpdate::noControlFile);
 }
@@ -109,7 +129,14 @@ void CatalogueUpdate::noControlFile()
 // `otherwise` when it does not.
 void CatalogueUpdate::checkControlFile(void (CatalogueUpdate::*otherwise)())
 {
-    auto check = [file = controlFile_, digest = expectedDigest_] {
+    // Before this run writes anything, what earlier runs that were killed
+    // left half written goes, once.
+    std::vector<std::string> untidy;
+    if (!std::exchange(tidied_, true))
+        untidy = {parentFolder(controlFile_), cache_.folder()};
+    auto check = [file = controlFile_, digest = expectedDigest_, untidy = std::move(untidy)] {
+        for (const std::string& folder : untidy)
+            removeAbandonedTemporaryFiles(folder);
         ControlFileCheck checked;
         try {
             checked.text = readVerifiedFile(file, digest, kMaxControlFileSize);
@@ -206,10 +233,16 @@ void CatalogueUpdate::fetchLogo(const Station& station)
 void CatalogueUpdate::logoArrived()
 {
     Loading& loading = *loading_;
-    const bool transferred = fetched();
+    const Station& station = loading.stations[loading.next - 1];
+    if (!download_->place(transfer_->succeeded(), station.logoDigest,
+                          VerifiedDownload::Placement::KeepExisting)) {
+        // A cache that cannot be written is told once, not for every logo.
+        if (!download_->couldNotWrite())
+            reportStep(logoUrl(settings_.logoBaseUrl, station.logoDigest), download_->problem());
+        else if (!std::exchange(logoFolderUnwritableTold_, true))
+            emit problem(download_->problem() + "; logos are fetched again at each start");
+    }
     transfer_.reset();
-    download_->place(transferred, loading.stations[loading.next - 1].logoDigest,
-                     VerifiedDownload::Placement::KeepExisting);
     download_.reset();
     emit progress(++loading.passed, loading.missing);
     slice_.start();

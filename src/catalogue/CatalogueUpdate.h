@@ -53,6 +53,9 @@ signals:
     // Of the stations whose logo was missing as the stations began to load,
     // `done` have had their logo fetched, or found it fetched for another.
     void progress(qint64 done, qint64 total);
+    // A step that failed: its address and why, one line for a person. The
+    // update goes on as far as it can.
+    void problem(const std::string& line);
     // The receiver may take the result's stations: the update is over.
     void finished(quelmor::UpdateResult& result);
 
@@ -80,8 +83,8 @@ private:
     void continueLater(void (CatalogueUpdate::*step)());
     // Starts a transfer into the sink; `arrived` runs when it has ended.
     void fetch(const std::string& url, DocumentSink& sink, void (CatalogueUpdate::*arrived)());
-    // The transfer ended with a status below 400.
-    bool fetched() const;
+    // Tells what went wrong with the step that just ended, if anything.
+    void reportStep(const std::string& url, const std::string& placing);
 
     DistributionSettings settings_;
     std::string controlFile_;
@@ -90,6 +93,8 @@ private:
     std::string expectedDigest_;
     std::unique_ptr<Loading> loading_;
     bool logoFolderMade_ = false;
+    bool logoFolderUnwritableTold_ = false;
+    bool tidied_ = false;
     QElapsedTimer slice_;
     // The sinks are declared before the transfer, which may end its document
     // as it is destroyed.

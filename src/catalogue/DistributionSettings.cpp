@@ -1,5 +1,6 @@
 #include "catalogue/DistributionSettings.h"
 
+#include "core/Error.h"
 #include "core/Files.h"
 #include "core/Lines.h"
 
@@ -49,6 +50,15 @@ void readNumber(std::string_view line, std::int32_t& setting)
     setting = static_cast<std::int32_t>(value);
 }
 
+// What the six lines of a settings file are for, for a person who mends one.
+constexpr const char* kSettingsLines = "A settings file has six lines:\n"
+                                       "  1. the address of the control file\n"
+                                       "  2. the address of the digest text\n"
+                                       "  3. the address the logos' file names are appended to\n"
+                                       "  4. the number of columns of the grid\n"
+                                       "  5. the number of rows of the grid\n"
+                                       "  6. the window's caption";
+
 } // namespace
 
 DistributionSettings readDistributionSettings(const std::string& path)
@@ -60,12 +70,20 @@ DistributionSettings readDistributionSettings(const std::string& path)
     readAll(openForReading(path, ShareMode::DenyWrite).get(), text);
     const std::vector<std::string_view> lines = splitLines(text);
 
-    settings.controlFileUrl = textSetting(lineAt(lines, 0));
-    settings.digestUrl = textSetting(lineAt(lines, 1));
-    settings.logoBaseUrl = textSetting(lineAt(lines, 2));
-    readNumber(lineAt(lines, 3), settings.gridColumns);
-    readNumber(lineAt(lines, 4), settings.gridRows);
-    settings.windowCaption = textSetting(lineAt(lines, 5));
+    try {
+        settings.controlFileUrl = textSetting(lineAt(lines, 0));
+        settings.digestUrl = textSetting(lineAt(lines, 1));
+        settings.logoBaseUrl = textSetting(lineAt(lines, 2));
+        readNumber(lineAt(lines, 3), settings.gridColumns);
+        readNumber(lineAt(lines, 4), settings.gridRows);
+        settings.windowCaption = textSetting(lineAt(lines, 5));
+    } catch (ListIndexError& error) {
+        const std::size_t count = lines.size();
+        error.setDetails("The settings file in use is " + path + "; it has " +
+                         std::to_string(count) + (count == 1 ? " line.\n" : " lines.\n") +
+                         kSettingsLines);
+        throw;
+    }
     return settings;
 }
 

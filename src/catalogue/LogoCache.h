@@ -20,6 +20,8 @@ public:
 
     explicit LogoCache(std::string folder) : folder_(std::move(folder)) {}
 
+    const std::string& folder() const { return folder_; }
+
     // <folder>/<digest text>.jpg; none for a digest text holding "/" or "\",
     // which could name a file elsewhere.
     std::optional<std::string> pathFor(std::string_view digest) const;

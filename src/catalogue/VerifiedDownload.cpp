@@ -15,6 +15,14 @@ public:
     {}
 };
 
+std::string mebibytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    if (bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLimit)
@@ -24,9 +32,11 @@ VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLi
 void VerifiedDownload::begin()
 {
     file_.emplace(destination_);
-    if (file_->error() != 0) {
+    if (const int error = file_->error(); error != 0) {
         file_.reset();
-        throw CreateError(destination_);
+        couldNotWrite_ = true;
+        problem_ = "cannot write in " + parentFolder(destination_) + ": " + systemReason(error);
+        throw CreateError(destination_, systemReason(error));
     }
 }
 
@@ -36,20 +46,30 @@ void VerifiedDownload::write(std::string_view bytes)
         return;
     if (bytes.size() > sizeLimit_ - size_) {
         whole_ = false;
+        problem_ = "larger than the limit of " + mebibytes(sizeLimit_);
         throw TooLong(destination_);
     }
     size_ += bytes.size();
     received_.update(bytes);
     // A short write (a full disk) is no error of the transfer's; the file
     // just is not whole.
-    if (writeAll(file_->fd(), bytes) != 0)
-        whole_ = false;
+    if (const int error = writeAll(file_->fd(), bytes); error != 0)
+        noteWriteError(parentFolder(destination_), error);
 }
 
 void VerifiedDownload::end()
 {
-    if (file_ && file_->close() != 0)
-        whole_ = false;
+    if (!file_)
+        return;
+    if (const int error = file_->close(); error != 0)
+        noteWriteError(parentFolder(destination_), error);
+}
+
+void VerifiedDownload::noteWriteError(const std::string& folder, int error)
+{
+    if (whole_)
+        problem_ = "cannot write in " + folder + ": " + systemReason(error);
+    whole_ = false;
 }
 
 bool VerifiedDownload::place(bool transferred, std::string_view digest, Placement placement)
@@ -57,11 +77,19 @@ bool VerifiedDownload::place(bool transferred, std::string_view digest, Placemen
     if (!file_)
         return false;
     end();
-    const bool matches = transferred && whole_ && digestText(received_.finish()) == digest;
+    const std::string got = digestText(received_.finish());
+    const bool matches = transferred && whole_ && got == digest;
+    if (transferred && whole_ && !matches)
+        problem_ =
+            "the digest text did not match: server " + std::string(digest) + ", local " + got;
     bool placed = false;
-    if (matches)
-        placed =
-            (placement == Placement::Replace ? file_->replaceFinal() : file_->publishFinal()) == 0;
+    if (matches) {
+        const int error =
+            placement == Placement::Replace ? file_->replaceFinal() : file_->publishFinal();
+        placed = error == 0;
+        if (!placed)
+            problem_ = "cannot write " + destination_ + ": " + systemReason(error);
+    }
     file_.reset();
     return placed;
 }

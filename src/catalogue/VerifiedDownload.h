@@ -40,13 +40,23 @@ public:
     // file is gone afterwards.
     bool place(bool transferred, std::string_view digest, Placement placement);
 
+    // Why the received file was not put in place, for a person, once place()
+    // said so; empty when the transfer alone is to blame or nothing went wrong.
+    const std::string& problem() const { return problem_; }
+    // No file could be made beside the destination.
+    bool couldNotWrite() const { return couldNotWrite_; }
+
 private:
+    void noteWriteError(const std::string& path, int error);
+
     std::string destination_;
     std::uint64_t sizeLimit_;
     std::optional<TemporaryFile> file_;
     Md5 received_;
     std::uint64_t size_ = 0;
     bool whole_ = true;
+    bool couldNotWrite_ = false;
+    std::string problem_;
 };
 
 } // namespace quelmor

@@ -29,7 +29,27 @@ bool isRegularFile(int fd, struct stat& st)
     return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+const char* const kHeldElsewhere = "another program is using it";
+
+// Why a file could not be had: the open's own error, or what it turned out to be.
+std::string openFailure(int fd, const struct stat& st, int openError)
+{
+    if (fd < 0)
+        return systemReason(openError);
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return kHeldElsewhere;
+}
+
 } // namespace
+
+std::string parentFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool fileExists(const std::string& path)
 {
@@ -43,10 +63,11 @@ FileDescriptor openForReading(const std::string& path, ShareMode share)
     // O_NONBLOCK keeps the open from hanging on a FIFO; on the regular file
     // it goes on to read it changes nothing.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int openError = errno;
     struct stat st
     {};
     if (!isRegularFile(file.get(), st) || !takeLock(file.get(), share))
-        throw OpenError(path);
+        throw OpenError(path, openFailure(file.get(), st, openError));
     return file;
 }
 
@@ -64,16 +85,16 @@ bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,
     if (!file.isOpen()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
-        throw OpenError(path);
+        throw OpenError(path, systemReason(errno));
     }
     struct stat st
     {};
     if (::fstat(file.get(), &st) != 0)
-        throw OpenError(path);
+        throw OpenError(path, systemReason(errno));
     if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > limit)
         return false;
     if (!takeLock(file.get(), share))
-        throw OpenError(path);
+        throw OpenError(path, kHeldElsewhere);
     // One read usually does it: a regular file reads short only at its end.
     bytes.resize(std::size_t(st.st_size) + 1);
     std::size_t size = 0;
@@ -99,14 +120,15 @@ bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,
 FileDescriptor createForWriting(const std::string& path)
 {
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    const int openError = errno;
     struct stat st
     {};
     if (!isRegularFile(file.get(), st) || !takeLock(file.get(), ShareMode::Exclusive))
-        throw CreateError(path);
+        throw CreateError(path, openFailure(file.get(), st, openError));
     // Truncating a file that is already empty is not free: ext4 then takes it
     // for a file being replaced and writes it out when it is closed.
     if (st.st_size != 0 && ::ftruncate(file.get(), 0) != 0)
-        throw CreateError(path);
+        throw CreateError(path, systemReason(errno));
     return file;
 }
 

@@ -22,6 +22,9 @@ enum class ShareMode
     DenyNone
 };
 
+// The folder a path names a file in: "." for a bare name.
+std::string parentFolder(const std::string& path);
+
 // true when a regular file (or a link to one) exists at the path; a folder is no file.
 bool fileExists(const std::string& path);
 

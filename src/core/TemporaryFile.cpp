@@ -2,8 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +26,22 @@ std::string temporaryName(const std::string& finalPath, std::uint32_t salt)
     return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + suffix;
 }
 
+// ".<name>.<8 hex digits>.part", as temporaryName() makes them.
+bool isTemporaryName(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".part";
+    constexpr std::size_t kSalt = 8;
+    if (name.size() < 2 + 1 + kSalt + kSuffix.size() || name[0] != '.' || !name.ends_with(kSuffix))
+        return false;
+    const std::string_view salt = name.substr(name.size() - kSuffix.size() - kSalt, kSalt);
+    if (name[name.size() - kSuffix.size() - kSalt - 1] != '.')
+        return false;
+    for (const char c : salt)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
 std::uint32_t randomSalt()
 {
     static std::mt19937 generator{std::random_device{}()};
@@ -36,8 +57,11 @@ TemporaryFile::TemporaryFile(std::string finalPath, int mode) : finalPath_(std::
         path_ = temporaryName(finalPath_, randomSalt());
         file_ = FileDescriptor(::open(
             path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
-        if (file_.isOpen())
+        if (file_.isOpen()) {
+            // A new file no one else can have opened yet: the lock is had.
+            ::flock(file_.get(), LOCK_EX | LOCK_NB);
             return;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -92,6 +116,44 @@ void TemporaryFile::remove()
     file_.close();
     if (!path_.empty())
         ::unlink(std::exchange(path_, {}).c_str());
+}
+
+int removeAbandonedTemporaryFiles(const std::string& folder)
+{
+    const FileDescriptor folderFd(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!folderFd.isOpen())
+        return 0;
+    // The listing reads through a descriptor of its own, which closedir() closes.
+    DIR* listing = ::fdopendir(::dup(folderFd.get()));
+    if (!listing)
+        return 0;
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!isTemporaryName(name))
+            continue;
+        const FileDescriptor file(
+            ::openat(folderFd.get(), entry->d_name,
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat opened
+        {};
+        if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // Held: a running program is still writing it.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Only the file that was checked goes, not one that took its name since.
+        struct stat named
+        {};
+        if (::fstatat(folderFd.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+            continue;
+        if (::unlinkat(folderFd.get(), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace quelmor

@@ -10,6 +10,8 @@ namespace quelmor {
 // created exclusively under a name no one else takes (O_EXCL), never through a
 // link (O_NOFOLLOW), so nothing planted in the folder can redirect the writes;
 // unless it is moved into place, it is removed again when it goes out of scope.
+// While open it holds an exclusive lock (flock), which tells a file in use
+// from one a program that died left behind.
 class TemporaryFile
 {
 public:
@@ -51,5 +53,11 @@ private:
     FileDescriptor file_;
     int error_ = 0;
 };
+
+// Removes from the folder the temporary files that programs which ended
+// without tidying up (killed, or the machine went down) left behind: hidden
+// regular files named as TemporaryFile names them, that no one holds locked.
+// Links and folders of such names are left alone. Returns how many went.
+int removeAbandonedTemporaryFiles(const std::string& folder);
 
 } // namespace quelmor

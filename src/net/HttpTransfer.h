@@ -38,6 +38,7 @@ public:
     // succeeded. A sink's own exception ends the transfer but is no failure.
     const std::optional<std::string>& failure() const { return failure_; }
     bool succeeded() const { return finished_ && !failure_; }
+    std::string cause() const { return failure_.value_or(std::string()); }
     // The status of the last response; 0 when none came.
     int status() const { return header_.status; }
 

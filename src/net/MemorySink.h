@@ -3,23 +3,32 @@
 #include "net/DocumentSink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quelmor {
 
 // Keeps the first bytes of a transfer's document in memory, up to a limit: a
 // server that answers without end cannot make the memory grow without end.
+// Past `readLimit` bytes it ends the transfer, which then has all it needs.
 class MemorySink : public DocumentSink
 {
 public:
-    explicit MemorySink(std::size_t limit) : limit_(limit) {}
+    explicit MemorySink(std::size_t limit, std::size_t readLimit = SIZE_MAX)
+        : limit_(limit), readLimit_(readLimit)
+    {}
 
     void write(std::string_view bytes) override;
 
     const std::string& bytes() const { return bytes_; }
+    // The document went on past the read limit, and was not read to its end.
+    bool cutShort() const { return cutShort_; }
 
 private:
     std::size_t limit_;
+    std::size_t readLimit_;
+    std::size_t read_ = 0;
+    bool cutShort_ = false;
     std::string bytes_;
 };
 

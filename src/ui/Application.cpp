@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include "core/TerminalText.h"
 #include "ui/MessageBoxes.h"
 
 namespace quelmor {
@@ -16,7 +17,9 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showException(std::current_exception());
+        errorShown_ = true;
+        logLine(exceptionDisplayText(std::current_exception()));
+        showException(std::current_exception(), activeWindow());
         return false;
     }
 }

@@ -5,7 +5,8 @@
 namespace quelmor {
 
 // The application object. An exception that escapes an event handler is shown
-// with the exception display, and the event loop goes on.
+// with the exception display, over the window in front, and the event loop
+// goes on.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -13,6 +14,12 @@ public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // An exception escaped an event handler and was shown.
+    bool hasShownError() const { return errorShown_; }
+
+private:
+    bool errorShown_ = false;
 };
 
 } // namespace quelmor

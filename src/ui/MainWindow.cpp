@@ -3,6 +3,8 @@
 #include "catalogue/CatalogueUpdate.h"
 #include "catalogue/LogoCache.h"
 #include "core/DisplayText.h"
+#include "core/Files.h"
+#include "core/TerminalText.h"
 #include "player/PlayerSession.h"
 #include "ui/LogoChecks.h"
 #include "ui/LogoDelegate.h"
@@ -143,20 +145,57 @@ void MainWindow::start()
     } catch (...) {
         return startFailed(std::current_exception());
     }
+    if (!fileExists(locations_.settingsFile))
+        noteMissingSettings();
     update_ = std::make_unique<CatalogueUpdate>(settings_, locations_.controlFile,
                                                 LogoCache(locations_.logoFolder));
+    connect(update_.get(), &CatalogueUpdate::problem, this, &MainWindow::noteProblem);
     connect(update_.get(), &CatalogueUpdate::statusChanged, this, &MainWindow::showStatus);
     connect(update_.get(), &CatalogueUpdate::progress, this, &MainWindow::showProgress);
     connect(update_.get(), &CatalogueUpdate::finished, this, &MainWindow::updateFinished);
     update_->start();
 }
 
+// Without a settings file every address is empty, and the update fails at
+// its first step; the details say where one was looked for.
+void MainWindow::noteMissingSettings()
+{
+    std::string searched;
+    for (const std::string& place : locations_.settingsSearched)
+        searched += (searched.empty() ? "" : " or ") + place;
+    noteProblem("no settings file: none at " + searched);
+    noteProblem("install the publisher's " + std::string(kSettingsFileName) + " as " +
+                locations_.settingsSearched.back());
+}
+
+void MainWindow::noteProblem(const std::string& line)
+{
+    logLine(line);
+    problems_ += (problems_.empty() ? "" : "\n") + line;
+}
+
 void MainWindow::startFailed(std::exception_ptr error)
 {
     // The step that failed is on screen while the message is.
     statusLabel_->flush();
-    connect(showException(error, this), &QMessageBox::finished, this,
+    connect(showError(error), &QMessageBox::finished, this,
             [this] { setPhase(Phase::StartFailed); });
+}
+
+// An error box over the window, its text and details also in the log; the
+// program then ends as failed.
+QMessageBox* MainWindow::showError(const std::exception_ptr& error)
+{
+    failed_ = true;
+    logLine(exceptionDisplayText(error));
+    const std::string allDetails = exceptionDetails(error);
+    std::string_view details = allDetails;
+    while (!details.empty()) {
+        const auto end = std::min(details.find('\n'), details.size());
+        logLine(details.substr(0, end));
+        details.remove_prefix(std::min(end + 1, details.size()));
+    }
+    return showException(error, this);
 }
 
 void MainWindow::updateFinished(UpdateResult& result)
@@ -168,13 +207,15 @@ void MainWindow::updateFinished(UpdateResult& result)
     if (!result.verified) {
         // The step that failed is on screen while the message is.
         statusLabel_->flush();
-        connect(showMessage(kFailureMessage, this), &QMessageBox::finished, this, [this] {
-            showStatus("Update Complete");
-            statusLabel_->flush();
-            showCaption();
-            setPhase(Phase::Ready);
-            QCoreApplication::quit();
-        });
+        failed_ = true;
+        connect(showMessage(kFailureMessage, this, problems_), &QMessageBox::finished, this,
+                [this] {
+                    showStatus("Update Complete");
+                    statusLabel_->flush();
+                    showCaption();
+                    setPhase(Phase::Ready);
+                    QCoreApplication::exit(exitStatus());
+                });
         return;
     }
     showStatus("Update Complete");
@@ -191,7 +232,7 @@ void MainWindow::layOut(std::vector<Station> stations)
     view_->setItemDelegate(new LogoDelegate(*model_, *images_, view_));
     view_->setStationModel(model_);
     connect(images_, &LogoImages::pictureDamaged, this,
-            [this](std::exception_ptr error) { showException(error, this); });
+            [this](std::exception_ptr error) { showError(error); });
 
     checks_ = std::make_unique<LogoChecks>(model_->stations(), cache);
     connect(checks_.get(), &LogoChecks::checked, this, &MainWindow::logosChecked);
@@ -221,8 +262,7 @@ void MainWindow::logoFailed(std::exception_ptr error)
     // The stations from the broken logo on are shown as tiles.
     checkFailed_ = true;
     logosChecked(model_->stations().size(), {});
-    connect(showException(error, this), &QMessageBox::finished, this,
-            [this] { setPhase(Phase::Ready); });
+    connect(showError(error), &QMessageBox::finished, this, [this] { setPhase(Phase::Ready); });
 }
 
 void MainWindow::play(std::size_t station)
@@ -327,7 +367,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // logo file is read after this.
     stop();
     event->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(exitStatus());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

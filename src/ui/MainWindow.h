@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QMessageBox;
+
 namespace quelmor {
 
 class CatalogueUpdate;
@@ -48,6 +50,9 @@ public:
     ~MainWindow() override;
 
     Phase phase() const { return phase_; }
+    // What the program ends with: 1 once a start failed or an error was shown,
+    // else 0.
+    int exitStatus() const { return failed_ ? 1 : 0; }
     // The catalogue the grid was built from.
     const std::vector<Station>& stations() const;
 
@@ -63,6 +68,9 @@ private:
     void start();
     void updateFinished(UpdateResult& result);
     void startFailed(std::exception_ptr error);
+    QMessageBox* showError(const std::exception_ptr& error);
+    void noteProblem(const std::string& line);
+    void noteMissingSettings();
     void layOut(std::vector<Station> stations);
     void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
     void logoFailed(std::exception_ptr error);
@@ -93,6 +101,9 @@ private:
     bool stopped_ = false;
     bool captionShown_ = false;
     bool checkFailed_ = false;
+    bool failed_ = false;
+    // The steps of the update that failed, each an address and its cause.
+    std::string problems_;
     // The client size the grid last asked for: the window is sized again only
     // when the grid asks for another, so a size the user chose meanwhile stays.
     QSize fitted_;

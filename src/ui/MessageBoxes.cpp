@@ -11,11 +11,14 @@
 namespace quelmor {
 namespace {
 
-QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* parent)
+QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* parent,
+                     const std::string& details = {})
 {
     auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, parent);
     // Messages carry paths and texts from outside: shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
+    if (!details.empty())
+        box->setDetailedText(displayText(details));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
@@ -51,17 +54,28 @@ std::string exceptionDisplayText(const std::exception_ptr& error)
     return text;
 }
 
+std::string exceptionDetails(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.details();
+    } catch (...) {
+        return {};
+    }
+}
+
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent)
 {
-    QMessageBox* box =
-        openBox(QMessageBox::Critical, displayText(exceptionDisplayText(error)), parent);
+    QMessageBox* box = openBox(QMessageBox::Critical, displayText(exceptionDisplayText(error)),
+                               parent, exceptionDetails(error));
     box->show();
     return box;
 }
 
-QMessageBox* showMessage(const std::string& text, QWidget* parent)
+QMessageBox* showMessage(const std::string& text, QWidget* parent, const std::string& details)
 {
-    QMessageBox* box = openBox(QMessageBox::NoIcon, displayText(text), parent);
+    QMessageBox* box = openBox(QMessageBox::NoIcon, displayText(text), parent, details);
     box->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box->move(screen->availableGeometry().center() - box->rect().center());

@@ -20,15 +20,21 @@ QString applicationTitleFor(const QString& executablePath);
 // "."; an exception that is not ours shows an empty text.
 std::string exceptionDisplayText(const std::exception_ptr& error);
 
+// The details the exception carries for the curious, lines of 8-bit text.
+std::string exceptionDetails(const std::exception_ptr& error);
+
 // The boxes below are modal for the whole program and return at once: the
 // event loop goes on, and the box's finished() tells when it is dismissed. A
-// box deletes itself when dismissed, and goes with its parent.
+// box deletes itself when dismissed, and goes with its parent, whose window it
+// belongs to. Details, when there are any, are behind the box's "Show
+// Details..." button.
 
 // An error box for the exception, with one OK button.
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent = nullptr);
 
 // A box with the text, no icon, one OK button, centred on the screen.
-QMessageBox* showMessage(const std::string& text, QWidget* parent = nullptr);
+QMessageBox* showMessage(const std::string& text, QWidget* parent = nullptr,
+                         const std::string& details = {});
 
 // A warning box with the text and one OK button, over its parent.
 QMessageBox* showWarning(const QString& text, QWidget* parent = nullptr);

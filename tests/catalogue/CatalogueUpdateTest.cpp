@@ -8,7 +8,9 @@
 #include "support/UpdateRun.h"
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -20,6 +22,7 @@ struct Update
 {
     UpdateResult result;
     std::vector<std::string> statuses;
+    std::vector<std::string> problems;
 };
 
 std::vector<std::string> namesOf(const std::vector<Station>& stations)
@@ -35,14 +38,18 @@ class CatalogueUpdateTest : public LauncherFixture
 protected:
     // One update as the launcher makes it: the settings file read, then the
     // update, its status texts recorded.
-    Update update()
+    Update update() { return update(locations().controlFile); }
+
+    Update update(const std::string& controlFile)
     {
         const CatalogueLocations where = locations();
-        CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
+        CatalogueUpdate updating(readDistributionSettings(where.settingsFile), controlFile,
                                  logoCache());
         Update run;
         QObject::connect(&updating, &CatalogueUpdate::statusChanged,
                          [&run](const std::string& text) { run.statuses.push_back(text); });
+        QObject::connect(&updating, &CatalogueUpdate::problem,
+                         [&run](const std::string& line) { run.problems.push_back(line); });
         run.result = runUpdate(updating);
         return run;
     }
@@ -334,4 +341,127 @@ TEST_F(CatalogueUpdateTest, ControlFileEntriesAreLinePairs)
         EXPECT_TRUE(run.result.verified);
         EXPECT_EQ(namesOf(run.result.stations), c.names) << "control file [" << c.text << "]";
     }
+}
+
+// Each step that fails is told with its address and its cause, so that a
+// failed start says which of its many possible causes it was.
+TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
+{
+    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    const std::string digest = digestTextOf(control);
+    const std::string other = "Beta\r\n" + digestTextOf("x") + " u\r\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void(CatalogueUpdateTest&)> arrange;
+        std::string controlFile; // relative to the working folder
+        std::string expected;
+    };
+    const std::string unreachable = "http://127.0.0.1:1/";
+    const std::vector<Case> cases = {
+        {"refused",
+         [&](CatalogueUpdateTest& t) {
+             t.writeSettings(unreachable + "quelmor.ctl\n" + unreachable + "quelmor.dig\n" +
+                             unreachable + "logos/\n1\n3\n\n");
+         },
+         "quelmor.ctl", unreachable + "quelmor.dig: connection refused"},
+        {"no such host",
+         [&](CatalogueUpdateTest& t) {
+             t.writeSettings("http://quelmor-test.invalid/quelmor.ctl\n"
+                             "http://quelmor-test.invalid/quelmor.dig\nhttp://quelmor-test.invalid/"
+                             "\n1\n3\n\n");
+         },
+         "quelmor.ctl", "http://quelmor-test.invalid/quelmor.dig: host not found"},
+        {"status",
+         [&](CatalogueUpdateTest& t) {
+             t.server.put("/quelmor.dig", CatalogueServer::Response{404, "Not Found", "gone"});
+         },
+         "quelmor.ctl", server.url("/quelmor.dig") + ": HTTP 404 Not Found"},
+        {"mismatch", [&](CatalogueUpdateTest& t) { t.server.put("/quelmor.ctl", other); },
+         "quelmor.ctl",
+         server.url("/quelmor.ctl") + ": the digest text did not match: server " + digest +
+             ", local " + digestTextOf(other)},
+        {"too large",
+         [&](CatalogueUpdateTest& t) {
+             t.server.put("/quelmor.ctl",
+                          CatalogueServer::Response{
+                              200, "OK", "", {}, false, {}, false, std::string(64 * 1024, 'x')});
+         },
+         "quelmor.ctl", server.url("/quelmor.ctl") + ": larger than the limit of 64 MiB"},
+        {"unwritable folder", [](CatalogueUpdateTest&) {}, "missing/quelmor.ctl",
+         server.url("/quelmor.ctl") + ": cannot write in " + work.path("missing") +
+             ": no such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work.path("quelmor.ctl"));
+        publish({{"Alpha", "http://a/stream", Qt::red}});
+        writeServerSettings(1, 3, "");
+        c.arrange(*this);
+
+        const Update run = update(work.path(c.controlFile));
+
+        EXPECT_FALSE(run.result.verified);
+        EXPECT_NE(std::find(run.problems.begin(), run.problems.end(), c.expected),
+                  run.problems.end())
+            << ::testing::PrintToString(run.problems);
+    }
+}
+
+// A digest response without end is read only as far as its digest text.
+TEST_F(CatalogueUpdateTest, ADigestResponseWithoutEndIsCutShort)
+{
+    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    server.put(
+        "/quelmor.dig",
+        CatalogueServer::Response{
+            200, "OK", digestTextOf(control), {}, false, {}, false, std::string(4096, '\n')});
+    writeServerSettings(1, 3, "");
+
+    const Update run = update();
+
+    EXPECT_TRUE(run.result.verified);
+    EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
+}
+
+// 401 and 407 are no failures: their body is the document, and a logo so
+// answered with the right bytes is stored.
+TEST_F(CatalogueUpdateTest, ALogoAnsweredWithAnAuthenticationStatusIsStoredWhenItsBytesMatch)
+{
+    for (const auto& [status, reason] : std::vector<std::pair<int, std::string>>{
+             {401, "Unauthorized"}, {407, "Proxy Authentication Required"}}) {
+        SCOPED_TRACE(status);
+        const std::string logo = jpeg(QColor(status % 256, 0, 0));
+        const std::string digest = digestTextOf(logo);
+        const std::string control = "Alpha\r\n" + digest + " u\r\n";
+        server.put("/quelmor.ctl", control);
+        server.put("/quelmor.dig", digestTextOf(control));
+        server.put(
+            "/logos/" + digest + ".jpg",
+            CatalogueServer::Response{status, reason, logo,
+                                      "Content-Length: " + std::to_string(logo.size()) + "\r\n"});
+        writeServerSettings(1, 3, "");
+
+        const Update run = update();
+
+        EXPECT_TRUE(run.result.verified);
+        EXPECT_EQ(readFile(logoPath(digest)), logo);
+    }
+}
+
+// A cache that cannot be written is told once, not for every logo.
+TEST_F(CatalogueUpdateTest, ALogoCacheThatCannotBeWrittenIsToldOnce)
+{
+    publish({{"Alpha", "a", Qt::red}, {"Beta", "b", Qt::green}, {"Gamma", "c", Qt::blue}});
+    writeServerSettings(1, 3, "");
+    // A file where the cache's folder should be.
+    std::filesystem::remove_all(program.path("images"));
+    program.write("images", "not a folder");
+
+    const Update run = update();
+
+    EXPECT_TRUE(run.result.verified);
+    ASSERT_EQ(run.problems.size(), 1u) << ::testing::PrintToString(run.problems);
+    EXPECT_NE(run.problems[0].find("cannot write in " + program.path("images")), std::string::npos)
+        << run.problems[0];
 }

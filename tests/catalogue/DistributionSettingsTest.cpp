@@ -88,6 +88,13 @@ TEST_F(DistributionSettingsTest, FewerThanSixLinesRaiseWithTheIndexOfTheFirstMis
             FAIL() << "no error for [" << text << "]";
         } catch (const ListIndexError& e) {
             EXPECT_EQ(e.message(), "List index out of bounds (" + std::to_string(missing) + ")");
+            // The details name the file, count its lines and say what the six are for.
+            const std::string count = std::to_string(missing) + (missing == 1 ? " line" : " lines");
+            EXPECT_NE(e.details().find(dir.path("distribute.url") + "; it has " + count),
+                      std::string::npos)
+                << e.details();
+            EXPECT_NE(e.details().find("6. the window's caption"), std::string::npos)
+                << e.details();
         }
     }
 }
@@ -101,5 +108,6 @@ TEST_F(DistributionSettingsTest, AFileThatCannotBeOpenedRaisesTheOpenError)
         FAIL() << "no error";
     } catch (const OpenError& e) {
         EXPECT_EQ(e.message(), "Cannot open file " + path);
+        EXPECT_EQ(e.details(), path + ": another program is using it");
     }
 }

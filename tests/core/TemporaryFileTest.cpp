@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace quelmor;
 
@@ -81,4 +83,38 @@ TEST(TemporaryFile, AFolderThatIsNotThereGivesTheSystemsReason)
     EXPECT_EQ(file.error(), ENOENT);
     EXPECT_EQ(file.replaceFinal(), ENOENT);
     EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
+}
+
+// What a program that was killed left half written goes; what a running one
+// writes, and whatever merely looks like it, stays.
+TEST(TemporaryFile, AbandonedFilesAreRemovedButNotOnesInUse)
+{
+    TempDir dir;
+    const std::string abandoned = dir.write(".quelmor.ctl.0123abcd.part", "half");
+    const std::string logoAbandoned =
+        dir.write(".d41d8cd98f00b204e9800998ecf8427e.jpg.ffffffff.part", "x");
+    const TemporaryFile inUse(dir.path("quelmor.ctl"));
+    ASSERT_EQ(inUse.error(), 0);
+    const std::vector<std::string> kept = {
+        dir.write("quelmor.ctl", "the control file"),
+        dir.write(".quelmor.ctl.0123ABCD.part", "upper-case salt: not ours"),
+        dir.write(".quelmor.ctl.0123abc.part", "seven digits"),
+        dir.write("quelmor.ctl.0123abcd.part", "not hidden"),
+        dir.write(".quelmor.ctl.0123abcd.partial", "other suffix"),
+    };
+    const std::string target = dir.write("target", "someone's file");
+    std::filesystem::create_symlink(target, dir.path(".link.00000000.part"));
+    std::filesystem::create_directory(dir.path(".folder.00000000.part"));
+
+    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path()), 2);
+
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_FALSE(std::filesystem::exists(logoAbandoned));
+    EXPECT_TRUE(std::filesystem::exists(inUse.path()));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path(".link.00000000.part")));
+    EXPECT_EQ(contentsOf(target), "someone's file");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path(".folder.00000000.part")));
+    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path("no such folder")), 0);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QWindow>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,9 @@ ModalBoxes::ModalBoxes()
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown_.push_back({box->windowTitle(), box->text(), int(box->icon())});
+            const QWindow* handle = box->windowHandle();
+            shown_.push_back({box->windowTitle(), box->text(), int(box->icon()),
+                              box->detailedText(), handle && handle->transientParent()});
             box->done(QMessageBox::Ok);
         }
     });

@@ -21,6 +21,9 @@ public:
         QString title;
         QString text;
         int icon = 0;
+        QString details;
+        // The box belongs to another window, as the window manager sees it.
+        bool transient = false;
     };
     ModalBoxes();
     const std::vector<Box>& shown() const { return shown_; }

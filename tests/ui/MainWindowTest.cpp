@@ -144,8 +144,17 @@ TEST_F(MainWindowTest, FailedUpdateShowsTheMessageBuildsTheGridAndEnds)
     writeServerSettings(1, 3, "After failure");
     MainWindow window(locations());
     PaintedTexts painted(statusLabelOf(window));
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(runProgram(window));
+    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.shown().size(), 1u);
+    // What went wrong is behind "Show Details...", and in the log.
+    const std::string cause =
+        server.url("/quelmor.dig") + ": no digest text: the response holds 31 characters, not 32";
+    EXPECT_EQ(boxes.shown()[0].details.toStdString(), cause);
+    EXPECT_EQ(log, "quelmor: " + cause + "\n");
+    EXPECT_TRUE(boxes.shown()[0].transient);
+    EXPECT_EQ(window.exitStatus(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("ui_tests"));
     EXPECT_EQ(boxes.shown()[0].text,
               QStringLiteral("Unable to get control file from server. Please try again in a few "
@@ -175,6 +184,10 @@ TEST_F(MainWindowTest, SettingsErrorIsShownAndTheWindowStays)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("List index out of bounds (3)"));
     EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Critical));
+    EXPECT_TRUE(boxes.shown()[0].details.contains(QStringLiteral("it has 3 lines")))
+        << boxes.shown()[0].details.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].transient);
+    EXPECT_EQ(window.exitStatus(), 1);
     EXPECT_EQ(statusLabelOf(window).text(), QStringLiteral("Initializing"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quelmor 0.0.1"));
     EXPECT_TRUE(server.requests().empty());
@@ -381,4 +394,30 @@ TEST_F(MainWindowTest, CtrlQClosesTheWindow)
     });
     ASSERT_TRUE(runProgram(window, std::chrono::seconds(10)));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutASettingsFileTheDetailsSayWhereOneWasLookedFor)
+{
+    MainWindow window(locations());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(runProgram(window));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string details = boxes.shown()[0].details.toStdString();
+    EXPECT_NE(details.find("no settings file: none at ./distribute.url"), std::string::npos)
+        << details;
+    EXPECT_NE(details.find("install the publisher's distribute.url as"), std::string::npos)
+        << details;
+    EXPECT_NE(log.find("quelmor: no settings file"), std::string::npos) << log;
+    EXPECT_EQ(window.exitStatus(), 1);
+}
+
+TEST_F(MainWindowTest, AStartThatShowedItsGridEndsWithoutFailure)
+{
+    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    writeServerSettings(1, 1, "");
+    MainWindow window(locations());
+    ASSERT_TRUE(runStart(window));
+    window.close();
+    EXPECT_EQ(window.exitStatus(), 0);
 }

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CommandLine.h"
+
+#include "catalogue/CatalogueLocations.h"
+#include "core/Files.h"
+#include "core/TerminalText.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quelmor {
+namespace {
+
+constexpr const char* kUsage = "Usage: quelmor [--help] [--version]\n";
+
+constexpr const char* kHelp =
+    "Usage: quelmor [--help] [--version]\n"
+    "Brings the station catalogue up to date from its publisher, then shows a logo\n"
+    "per station. A click on a logo, or Enter or Space on the focused one, plays\n"
+    "that station; Tab and the arrow keys move the focus.\n"
+    "\n"
+    "The player is the first of:\n"
+    "  1. the program $QUELMOR_PLAYER names, given the stream URL;\n"
+    "  2. the key player in $XDG_CONFIG_HOME/quelmor/quelmor.conf, a command line as\n"
+    "     a menu entry's Exec key writes it, %u for the URL, for example:\n"
+    "       [General]\n"
+    "       player=mpv --no-video %u\n"
+    "  3. mpv, vlc, celluloid or mplayer, the first on PATH: the next station plays\n"
+    "     in the same player window;\n"
+    "  4. the desktop's player, through xdg-open on a playlist of the station.\n"
+    "\n"
+    "Files, looked for in this order:\n"
+    "  distribute.url  the publisher's addresses and the grid: distribute.url in the\n"
+    "                  working folder, else $XDG_CONFIG_HOME/quelmor/distribute.url\n"
+    "                  (~/.config/quelmor/distribute.url)\n"
+    "  quelmor.ctl     the control file, kept beside the distribute.url in use\n"
+    "  images/         the logo cache: images/ beside the program file when you may\n"
+    "                  write there, else $XDG_CACHE_HOME/quelmor/images\n"
+    "                  (~/.cache/quelmor/images)\n"
+    "\n"
+    "Exit status: 0 when the window is closed after a start that showed its grid,\n"
+    "or during the update; 1 after the failure message or an error; 2 for a\n"
+    "command line that is not understood.\n"
+    "\n"
+    "For this user in this folder:\n";
+
+void printHelp()
+{
+    const auto locations = locateCatalogue(Surroundings::ofThisProcess());
+    std::fputs(kHelp, stdout);
+    std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
+                locations.settingsFile.c_str(),
+                fileExists(locations.settingsFile) ? "" : " (none: the start fails)",
+                locations.controlFile.c_str(), locations.logoFolder.c_str());
+}
+
+// Qt's own options, which the application object takes from the command
+// line: with a value, and without.
+constexpr std::array<std::string_view, 14> kQtOptionsWithValue{
+    "platform",    "platformpluginpath", "platformtheme", "plugin",     "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "style",         "stylesheet", "session",
+    "display",     "geometry",           "name",          "title"};
+constexpr std::array<std::string_view, 5> kQtFlags{"reverse", "widgetcount", "nograb", "dograb",
+                                                   "sync"};
+
+bool among(std::string_view name, auto& names)
+{
+    for (const std::string_view known : names)
+        if (name == known)
+            return true;
+    return false;
+}
+
+int refuse(const std::string& what)
+{
+    logLine(what);
+    std::fputs(kUsage, stderr);
+    std::fputs("Try 'quelmor --help' for more.\n", stderr);
+    return kUsageExitStatus;
+}
+
+} // namespace
+
+std::optional<int> answerCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--version" || argument == "--help" || argument == "-h") {
+            if (argument == "--version")
+                std::fputs("quelmor " QUELMOR_VERSION "\n", stdout);
+            else
+                printHelp();
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (!argument.starts_with('-') || argument == "-")
+            return refuse("unexpected argument '" + std::string(argument) + "'");
+        // Qt takes its options with one dash or two.
+        std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
+        if (const auto equals = name.find('='); equals != std::string_view::npos)
+            name = name.substr(0, equals);
+        if (among(name, kQtFlags))
+            continue;
+        if (among(name, kQtOptionsWithValue) && argument.find('=') == std::string_view::npos) {
+            if (i + 1 == argc)
+                return refuse("option '" + std::string(argument) + "' needs a value");
+            ++i;
+            continue;
+        }
+        if (among(name, kQtOptionsWithValue))
+            continue;
+        return refuse("unknown option '" + std::string(argument) + "'");
+    }
+    return std::nullopt;
+}
+
+} // namespace quelmor

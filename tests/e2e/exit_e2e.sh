@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The launcher's exit statuses and its end on a signal, from the real program
+# on an X server of the test's own:
+#   - a command line it does not understand: 2, with a usage line;
+#   - no display: 1, with a plain message naming the variables;
+#   - the failure message, dismissed: 1, the cause on the standard error;
+#   - a start that showed its grid, closed with Ctrl+Q: 0, and the partial
+#     files an earlier, killed run left in the logo cache are gone;
+#   - SIGTERM during a logo's transfer: it ends at once, with no partial file
+#     left behind.
+#   exit_e2e.sh BIN_DIR SOURCE_DIR     (KEEP=1 leaves its folder for a look)
+set -euo pipefail
+
+bin=$1 source=$2
+
+fail() {
+    echo "exit test: $*" >&2
+    [ -z "${scratch:-}" ] || {
+        echo "--- launcher:" >&2
+        cat "$scratch/launcher.log" >&2 || true
+        echo "--- server:" >&2
+        tail -n 20 "$scratch/server.log" >&2 || true
+    }
+    exit 1
+}
+
+scratch= server= launcher= xserver=
+cleanup() {
+    exec 2>/dev/null
+    [ -z "$launcher" ] || kill -9 "$launcher" || true
+    [ -z "$server" ] || kill "$server" || true
+    [ -z "$xserver" ] || kill "$xserver" || true
+    wait || true
+    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+scratch=$(mktemp -d)
+
+await_start() {
+    local name=$1 pid=$2 file=$3 log=$4
+    for _ in $(seq 100); do
+        [ -s "$file" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
+        sleep 0.1
+    done
+    fail "$name did not start within 10 seconds"
+}
+
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "$what did not happen within 20 seconds"
+}
+
+# Waits up to 10 seconds for the launcher to end, and gives its exit status.
+status_of_launcher() {
+    for _ in $(seq 100); do
+        kill -0 "$launcher" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$launcher" 2>/dev/null && fail "the launcher did not end"
+    local status=0
+    wait "$launcher" || status=$?
+    launcher=
+    echo "$status"
+}
+
+mkdir -p "$scratch/program" "$scratch/work" "$scratch/site" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cp "$bin/quelmor" "$scratch/program/"
+program=$scratch/program/quelmor
+
+start_launcher() {
+    (
+        cd "$scratch/work"
+        export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch \
+            XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache \
+            XDG_RUNTIME_DIR=$scratch/runtime QUELMOR_PLAYER=true
+        unset WAYLAND_DISPLAY
+        exec "$program" >"$scratch/launcher.log" 2>&1
+    ) &
+    launcher=$!
+}
+
+# A command line it does not understand.
+status=0
+"$program" --bogus >/dev/null 2>"$scratch/usage.log" || status=$?
+[ "$status" -eq 2 ] || fail "--bogus ended with $status, not 2"
+grep -q "unknown option '--bogus'" "$scratch/usage.log" || fail "no word of the option: $(cat "$scratch/usage.log")"
+grep -q "^Usage: quelmor" "$scratch/usage.log" || fail "no usage line"
+
+# No display at all.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$scratch/display.log" || status=$?
+[ "$status" -eq 1 ] || fail "without a display it ended with $status, not 1"
+grep -q "DISPLAY" "$scratch/display.log" && grep -q "WAYLAND_DISPLAY" "$scratch/display.log" ||
+    fail "the message names no display variable: $(cat "$scratch/display.log")"
+
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
+    2>"$scratch/xvfb.log" &
+xserver=$!
+await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
+display=:$(cat "$scratch/display")
+export DISPLAY=$display
+
+# The failure message: nothing listens on the catalogue's port.
+closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'http://127.0.0.1:%s/quelmor.ctl\nhttp://127.0.0.1:%s/quelmor.dig\nhttp://127.0.0.1:%s/logos/\n1\n3\nFailure\n' \
+    "$closed" "$closed" "$closed" >"$scratch/work/distribute.url"
+start_launcher
+await "the failure message" xdotool search --onlyvisible --name '^Quelmor$'
+xdotool key --window "$(xdotool search --onlyvisible --name '^Quelmor$' | head -n 1)" Return
+status=$(status_of_launcher)
+[ "$status" -eq 1 ] || fail "after the failure message it ended with $status, not 1"
+grep -q "^quelmor: http://127.0.0.1:$closed/quelmor.dig: connection refused" "$scratch/launcher.log" ||
+    fail "the cause is not on the standard error"
+
+# A catalogue served on 127.0.0.1; the server holds logos when told to.
+cat >"$scratch/serve.py" <<'PY'
+import functools, http.server, os, sys, time
+folder, port_file, hold_flag = sys.argv[1:4]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.endswith(".jpg") and os.path.exists(hold_flag):
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.wfile.write(b"\xff\xd8" * 50)
+            self.wfile.flush()
+            time.sleep(60)
+            return
+        super().do_GET()
+handler = functools.partial(Handler, directory=folder)
+with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+    with open(port_file + ".part", "w") as out:
+        out.write("%d\n" % server.server_address[1])
+    os.replace(port_file + ".part", port_file)
+    server.serve_forever()
+PY
+python3 "$scratch/serve.py" "$scratch/site" "$scratch/port" "$scratch/hold" 2>"$scratch/server.log" &
+server=$!
+await_start "the web server" "$server" "$scratch/port" "$scratch/server.log"
+base="http://127.0.0.1:$(cat "$scratch/port")/"
+awk -F'\t' -v OFS='\t' -v logos="$source/demo/" '
+    /^#/ || /^[ \t]*$/ { next }
+    { $3 = logos $3; print }' "$source/demo/stations.txt" | head -n 3 >"$scratch/stations.txt"
+"$bin/quelmor-publish" "$scratch/stations.txt" "$scratch/site" --base-url "$base" --columns 3 \
+    --caption "Exit test" -q >/dev/null
+cp "$scratch/site/distribute.url" "$scratch/work/"
+
+# Partial files of a run that was killed, in the logo cache.
+mkdir -p "$scratch/program/images"
+stale=$scratch/program/images/.0123456789abcdef0123456789abcdef.jpg.0badcafe.part
+echo half >"$stale"
+start_launcher
+await "the launcher's grid" xdotool search --onlyvisible --name '^Exit test$'
+sleep 0.5
+xdotool key --window "$(xdotool search --onlyvisible --name '^Exit test$' | head -n 1)" ctrl+q
+status=$(status_of_launcher)
+[ "$status" -eq 0 ] || fail "closed after its grid it ended with $status, not 0"
+[ ! -e "$stale" ] || fail "the partial file of an earlier run is still there"
+
+# SIGTERM while a logo is being received.
+rm -rf "$scratch/program/images"
+touch "$scratch/hold"
+start_launcher
+part_file() { compgen -G "$scratch/program/images/.*.part" >/dev/null; }
+await "a logo's partial file" part_file
+kill -TERM "$launcher"
+status=$(status_of_launcher)
+[ "$status" -eq 0 ] || fail "ended by SIGTERM during the update it ended with $status, not 0"
+part_file && fail "a partial file is left: $(ls -a "$scratch/program/images")"
+echo "exit test: 2, 1, 1, 0 and 0 as they should be; no partial file left"
