@@ -168,3 +168,23 @@ TEST_F(CatalogueCheckTest, ControlCharactersFromTheServerAreShownEscaped)
     EXPECT_EQ(served.out.find('\x1b'), std::string::npos);
 }
 
+// Launchers take only the digest file's first 32 characters: a served digest
+// file that never ends is read no further than a few KiB, and the check goes
+// on as usual.
+TEST_F(CatalogueCheckTest, ADigestAnswerWithoutEndIsCutShort)
+{
+    CatalogueServer server;
+    server.putFolder(dir.path("site"));
+    CatalogueServer::Response endless;
+    endless.raw = "HTTP/1.0 200 OK\r\n\r\n" + readFile(dir.path("site/quelmor.dig"));
+    endless.endless = std::string(1024, ' ');
+    server.put("/quelmor.dig", endless);
+
+    const auto served = run({"--check", server.url("/")});
+
+    EXPECT_FALSE(served.crashed);
+    EXPECT_EQ(served.exitCode, 0) << served.err;
+    EXPECT_EQ(served.out, server.url("/") + ": 3 stations, 2 logos, no problems\n");
+    // What the server could queue before the tool stopped reading, no more.
+    EXPECT_LT(server.endlessBytesSent(), 16 * 1024 * 1024);
+}
