@@ -143,3 +143,48 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
         EXPECT_EQ(served.out, servedLines + server.url("/") + ": " + c.counts + problems);
     }
 }
+
+// A station's name and a server's reason reach the publisher's terminal: their
+// control characters are shown escaped, so a hostile catalogue can neither
+// retitle the terminal nor clear it.
+TEST_F(CatalogueCheckTest, ControlCharactersFromTheServerAreShownEscaped)
+{
+    const std::string control =
+        "\x1b]0;owned\x07\x1b[2JEvil\r\n" + digestTextOf(red) + " http://e\r\n";
+    CatalogueServer server;
+    server.put("/quelmor.dig", digestTextOf(control) + "\r\n");
+    server.put("/quelmor.ctl", control);
+    // A reason may hold bytes above 0x7E, a C1 control among them.
+    server.put("/" + redLogo, CatalogueServer::Response{410, "Gone\xc2\x9b"
+                                                             "2J"});
+
+    const auto served = run({"--check", server.url("/")});
+
+    EXPECT_EQ(served.exitCode, 1);
+    EXPECT_EQ(served.out, server.url("/") + redLogo +
+                              ": cannot be fetched: Gone\\xc2\\x9b2J (the logo of "
+                              "'\\x1b]0;owned\\x07\\x1b[2JEvil')\n" +
+                              server.url("/") + ": 1 station, 1 logo, 1 problem\n");
+    EXPECT_EQ(served.out.find('\x1b'), std::string::npos);
+}
+
+// Launchers take only the digest file's first 32 characters: a served digest
+// file that never ends is read no further than a few KiB, and the check goes
+// on as usual.
+TEST_F(CatalogueCheckTest, ADigestAnswerWithoutEndIsCutShort)
+{
+    CatalogueServer server;
+    server.putFolder(dir.path("site"));
+    CatalogueServer::Response endless;
+    endless.raw = "HTTP/1.0 200 OK\r\n\r\n" + readFile(dir.path("site/quelmor.dig"));
+    endless.endless = std::string(1024, ' ');
+    server.put("/quelmor.dig", endless);
+
+    const auto served = run({"--check", server.url("/")});
+
+    EXPECT_FALSE(served.crashed);
+    EXPECT_EQ(served.exitCode, 0) << served.err;
+    EXPECT_EQ(served.out, server.url("/") + ": 3 stations, 2 logos, no problems\n");
+    // What the server could queue before the tool stopped reading, no more.
+    EXPECT_LT(server.endlessBytesSent(), 16 * 1024 * 1024);
+}

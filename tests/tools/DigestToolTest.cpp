@@ -290,6 +290,26 @@ TEST_F(DigestToolTest, NamesWithLineBreaksOrBackslashesAreEscapedAndReadBack)
     EXPECT_EQ(bad.exitCode, 1);
 }
 
+// A check's verdicts and messages are read on a terminal: there a listed
+// name's control characters are shown escaped, the line marked as md5sum marks
+// an escaped name. A printed list is a file format and keeps its names as md5sum
+// writes them.
+TEST_F(DigestToolTest, ControlCharactersInNamesReachTheTerminalEscaped)
+{
+    const std::string name = "a\x1b[2Jb";
+    dir.write(name, "bytes");
+
+    const auto printed = run({name});
+    dir.write("list.md5", printed.out + line("gone", "gone\x1b]0;owned\x07"));
+    const auto checked = run({"-c", "list.md5"});
+
+    EXPECT_EQ(printed.out, line("bytes", name));
+    EXPECT_EQ(checked.out, "\\a\\x1b[2Jb: OK\n\\gone\\x1b]0;owned\\x07: FAILED open or read\n");
+    EXPECT_EQ(checked.err, "quelmor-digest: gone\\x1b]0;owned\\x07: No such file or directory\n"
+                           "quelmor-digest: WARNING: 1 listed file could not be read\n");
+    EXPECT_EQ(checked.exitCode, 1);
+}
+
 // However long a line of a list, it is read in the same memory: the tool runs
 // with 128 MiB of address space through a line of 256 MiB (a file with a hole,
 // so the test writes little), and goes on with the lines after it.

@@ -337,6 +337,20 @@ TEST_F(PublishToolTest, LogoFilesAreNamedByThePathTried)
         << wide.err;
 }
 
+// A file name reaches the terminal in a message: its control characters are
+// shown escaped.
+TEST_F(PublishToolTest, ControlCharactersInFileNamesAreShownEscaped)
+{
+    dir.write("stations.txt", "Evil\thttp://e\t\x1b]0;owned\x07\x1b[2J.jpg\n");
+
+    const auto result = run({"stations.txt", "out"});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quelmor-publish: stations.txt:1: the logo file "
+                          "'\\x1b]0;owned\\x07\\x1b[2J.jpg' cannot be read: No such file or "
+                          "directory\nquelmor-publish: nothing was published\n");
+}
+
 // Only regular files are read, each up to its limit: a device never ends, a
 // FIFO waits for a writer for ever. The tool runs with 1 GiB of address space,
 // so that a file read without end fails at once instead of taking the machine.
@@ -430,7 +444,7 @@ TEST_F(PublishToolTest, CommentsThatLookLikeStationsAreWarnedAboutAndEscapedName
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "quelmor-publish: stations.txt:2: warning: this line is taken as a "
                           "comment, though it has the three fields of a station; a station whose "
-                          "name starts with '#' is written with a backslash before it: \\#name\n");
+                          "name starts with '#' is written with a backslash before the '#'\n");
     const std::string logo = digestTextOf(red);
     EXPECT_EQ(readBack(out("quelmor.ctl")), (std::vector<Station>{
                                                 {"#2 Hits", logo, "http://two"},

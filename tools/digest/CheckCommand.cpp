@@ -1,10 +1,10 @@
 #include "tools/digest/CheckCommand.h"
 
+#include "tools/common/TerminalText.h"
 #include "tools/digest/CheckLine.h"
 #include "tools/digest/InputFile.h"
 #include "tools/digest/LineReader.h"
 #include "tools/digest/Messages.h"
-#include "tools/digest/NameEscape.h"
 #include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
@@ -30,6 +30,16 @@ enum class Verdict
     Unreadable
 };
 
+// A verdict line is read by people, not read back: its name, taken from the
+// list, shows every control character escaped. The line then starts with a
+// backslash, as md5sum marks a name written with escapes; a name with only
+// backslashes and line breaks is shown just as md5sum shows it.
+std::string verdictName(const std::string& name)
+{
+    std::string shown = terminalText(name);
+    return shown == name ? shown : "\\" + shown;
+}
+
 Verdict checkFile(const CheckLine& entry, StreamDigester& digester, CheckOutput output)
 {
     Verdict verdict;
@@ -43,8 +53,7 @@ Verdict checkFile(const CheckLine& entry, StreamDigester& digester, CheckOutput 
     }
     if (output.status || (output.quiet && verdict == Verdict::Ok))
         return verdict;
-    const ShownName name = shownName(entry.name);
-    std::string line = name.escaped ? "\\" + name.text : name.text;
+    std::string line = verdictName(entry.name);
     line += verdict == Verdict::Ok       ? ": OK\n"
             : verdict == Verdict::Failed ? ": FAILED\n"
                                          : ": FAILED open or read\n";

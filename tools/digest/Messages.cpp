@@ -1,5 +1,7 @@
 #include "tools/digest/Messages.h"
 
+#include "tools/common/TerminalText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,8 @@ void reportError(std::string_view message)
 {
     std::fflush(stdout);
     std::string line = "quelmor-digest: ";
-    line.append(message);
+    // File names, from the command line or a check list, may hold anything.
+    line += terminalText(message);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -5,7 +5,8 @@
 namespace quelmor {
 
 // Writes "quelmor-digest: MESSAGE" to standard error, after what is already
-// written to standard output, so that both read in order on one terminal.
+// written to standard output, so that both read in order on one terminal; the
+// message's control characters are shown escaped.
 void reportError(std::string_view message);
 
 // Writes a text to standard output as it is.

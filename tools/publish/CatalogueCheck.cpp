@@ -17,6 +17,10 @@ namespace {
 
 // Launchers take the first 32 characters of the digest file as the digest text.
 constexpr std::size_t kDigestTextLength = 32;
+// Only those 32 characters count, so a served digest file is read no further
+// than this: room for the text, its line end and whatever a server adds, while
+// an answer that never ends cannot hold the check.
+constexpr std::size_t kMaxDigestAnswer = 4 * 1024;
 
 constexpr SizeLimit kControlFileLimit = {kMaxControlFileSize,
                                          "the most launchers take for a control file"};
@@ -51,25 +55,23 @@ private:
     std::string folder_;
 };
 
-// Keeps a document up to a limit, and ends the transfer as soon as it passes
-// it, as the launcher's own downloads do.
+// Keeps a document's first `kept` bytes, and ends the transfer as soon as the
+// document passes `read` bytes, as the launcher's own downloads do. A sink
+// that throws ends its transfer without failing it.
 class LimitedSink : public DocumentSink
 {
 public:
-    LimitedSink(std::uint64_t limit, bool endAtLimit) : limit_(limit), endAtLimit_(endAtLimit) {}
+    LimitedSink(std::uint64_t kept, std::uint64_t read) : kept_(kept), read_(read) {}
 
     void begin() override { begun_ = true; }
     void write(std::string_view piece) override
     {
-        const std::uint64_t room = limit_ - bytes_.size();
-        if (piece.size() > room) {
-            bytes_.append(piece.substr(0, room));
-            passedLimit_ = true;
-            if (endAtLimit_)
-                throw Error("past the size limit");
-            return;
-        }
-        bytes_.append(piece);
+        const std::uint64_t room = kept_ - bytes_.size();
+        bytes_.append(piece.substr(0, std::min<std::uint64_t>(piece.size(), room)));
+        passedLimit_ = passedLimit_ || piece.size() > room;
+        seen_ += piece.size();
+        if (seen_ > read_)
+            throw Error("past the size limit");
     }
 
     bool begun() const { return begun_; }
@@ -77,8 +79,9 @@ public:
     std::string& bytes() { return bytes_; }
 
 private:
-    std::uint64_t limit_;
-    bool endAtLimit_;
+    std::uint64_t kept_;
+    std::uint64_t read_;
+    std::uint64_t seen_ = 0;
     bool begun_ = false;
     bool passedLimit_ = false;
     std::string bytes_;
@@ -92,7 +95,7 @@ public:
     std::string where(const std::string& name) const override { return baseUrl_ + name; }
     std::string fetch(const std::string& name, SizeLimit limit) override
     {
-        LimitedSink sink(limit.bytes, true);
+        LimitedSink sink(limit.bytes, limit.bytes);
         get(name, sink);
         if (sink.passedLimit())
             throw tooLarge(limit);
@@ -100,7 +103,7 @@ public:
     }
     std::string fetchStart(const std::string& name, std::size_t count) override
     {
-        LimitedSink sink(count, false);
+        LimitedSink sink(count, std::max(count, kMaxDigestAnswer));
         get(name, sink);
         return std::move(sink.bytes());
     }

@@ -23,6 +23,7 @@ public:
     // within the limit.
     virtual std::string fetch(const std::string& name, SizeLimit limit) = 0;
     // The file's first bytes, at most `count` of them; raises UnreadableFile.
+    // A served file is read no further than a few KiB, however long it is.
     virtual std::string fetchStart(const std::string& name, std::size_t count) = 0;
 };
 

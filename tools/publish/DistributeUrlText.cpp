@@ -1,8 +1,8 @@
 #include "tools/publish/DistributeUrlText.h"
 
 #include "catalogue/CatalogueFileNames.h"
+#include "tools/common/Utf8.h"
 #include "tools/publish/PublishErrors.h"
-#include "tools/publish/Utf8.h"
 
 namespace quelmor {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/publish/StationsFile.h"
 
-#include "tools/publish/Utf8.h"
+#include "tools/common/Utf8.h"
 
 namespace quelmor {
 namespace {
@@ -86,7 +86,7 @@ StationsFile parseStationsFile(std::string_view text)
                 result.warnings.push_back(
                     {number, "this line is taken as a comment, though it has the three fields "
                              "of a station; a station whose name starts with '#' is written "
-                             "with a backslash before it: \\#name"});
+                             "with a backslash before the '#'"});
             continue;
         }
         line = withoutCommentEscape(line);

@@ -1,6 +1,7 @@
 // quelmor-publish: turns a publisher's list of stations and their logos into
 // the catalogue files that launchers fetch from a web server, and checks a
 // catalogue that is published.
+#include "tools/common/TerminalText.h"
 #include "tools/publish/BaseUrl.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/CatalogueCheck.h"
@@ -16,16 +17,21 @@ namespace {
 
 using namespace quelmor;
 
+// Every message and report line may hold text from outside: names and
+// reasons from a served or stored catalogue, file names, the command line.
+// Each is shown with its control characters escaped, whole, so that no part
+// of it reaches the terminal raw.
 void report(std::string_view message)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "quelmor-publish: %.*s\n", static_cast<int>(message.size()),
-                 message.data());
+    const std::string line = "quelmor-publish: " + terminalText(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void print(const std::string& line)
+void print(std::string_view text)
 {
-    std::fputs((line + "\n").c_str(), stdout);
+    const std::string line = terminalText(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 std::string counted(std::size_t count, const std::string& one, const std::string& many)
