@@ -353,42 +353,41 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
     struct Case
     {
         const char* name;
-        std::function<void(CatalogueUpdateTest&)> arrange;
+        std::function<void()> arrange;
         std::string controlFile; // relative to the working folder
         std::string expected;
     };
     const std::string unreachable = "http://127.0.0.1:1/";
     const std::vector<Case> cases = {
         {"refused",
-         [&](CatalogueUpdateTest& t) {
-             t.writeSettings(unreachable + "quelmor.ctl\n" + unreachable + "quelmor.dig\n" +
-                             unreachable + "logos/\n1\n3\n\n");
+         [&] {
+             writeSettings(unreachable + "quelmor.ctl\n" + unreachable + "quelmor.dig\n" +
+                           unreachable + "logos/\n1\n3\n\n");
          },
          "quelmor.ctl", unreachable + "quelmor.dig: connection refused"},
         {"no such host",
-         [&](CatalogueUpdateTest& t) {
-             t.writeSettings("http://quelmor-test.invalid/quelmor.ctl\n"
-                             "http://quelmor-test.invalid/quelmor.dig\nhttp://quelmor-test.invalid/"
-                             "\n1\n3\n\n");
+         [&] {
+             writeSettings("http://quelmor-test.invalid/quelmor.ctl\n"
+                           "http://quelmor-test.invalid/quelmor.dig\nhttp://quelmor-test.invalid/"
+                           "\n1\n3\n\n");
          },
          "quelmor.ctl", "http://quelmor-test.invalid/quelmor.dig: host not found"},
         {"status",
-         [&](CatalogueUpdateTest& t) {
-             t.server.put("/quelmor.dig", CatalogueServer::Response{404, "Not Found", "gone"});
+         [&] {
+             server.put("/quelmor.dig", CatalogueServer::Response{404, "Not Found", "gone"});
          },
          "quelmor.ctl", server.url("/quelmor.dig") + ": HTTP 404 Not Found"},
-        {"mismatch", [&](CatalogueUpdateTest& t) { t.server.put("/quelmor.ctl", other); },
-         "quelmor.ctl",
+        {"mismatch", [&] { server.put("/quelmor.ctl", other); }, "quelmor.ctl",
          server.url("/quelmor.ctl") + ": the digest text did not match: server " + digest +
              ", local " + digestTextOf(other)},
         {"too large",
-         [&](CatalogueUpdateTest& t) {
-             t.server.put("/quelmor.ctl",
-                          CatalogueServer::Response{
-                              200, "OK", "", {}, false, {}, false, std::string(64 * 1024, 'x')});
+         [&] {
+             server.put("/quelmor.ctl",
+                        CatalogueServer::Response{
+                            200, "OK", "", {}, false, {}, false, std::string(64 * 1024, 'x')});
          },
          "quelmor.ctl", server.url("/quelmor.ctl") + ": larger than the limit of 64 MiB"},
-        {"unwritable folder", [](CatalogueUpdateTest&) {}, "missing/quelmor.ctl",
+        {"unwritable folder", [] {}, "missing/quelmor.ctl",
          server.url("/quelmor.ctl") + ": cannot write in " + work.path("missing") +
              ": no such file or directory"},
     };
@@ -397,7 +396,7 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
         std::filesystem::remove(work.path("quelmor.ctl"));
         publish({{"Alpha", "http://a/stream", Qt::red}});
         writeServerSettings(1, 3, "");
-        c.arrange(*this);
+        c.arrange();
 
         const Update run = update(work.path(c.controlFile));
 
