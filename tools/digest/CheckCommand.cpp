@@ -1,6 +1,6 @@
 #include "tools/digest/CheckCommand.h"
 
-#include "tools/common/TerminalText.h"
+#include "core/TerminalText.h"
 #include "tools/digest/CheckLine.h"
 #include "tools/digest/InputFile.h"
 #include "tools/digest/LineReader.h"

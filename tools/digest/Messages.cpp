@@ -1,6 +1,6 @@
 #include "tools/digest/Messages.h"
 
-#include "tools/common/TerminalText.h"
+#include "core/TerminalText.h"
 
 #include <cerrno>
 #include <cstdio>

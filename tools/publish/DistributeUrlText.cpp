@@ -1,7 +1,7 @@
 #include "tools/publish/DistributeUrlText.h"
 
 #include "catalogue/CatalogueFileNames.h"
-#include "tools/common/Utf8.h"
+#include "core/Utf8.h"
 #include "tools/publish/PublishErrors.h"
 
 namespace quelmor {

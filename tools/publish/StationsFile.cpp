@@ -1,6 +1,6 @@
 #include "tools/publish/StationsFile.h"
 
-#include "tools/common/Utf8.h"
+#include "core/Utf8.h"
 
 namespace quelmor {
 namespace {

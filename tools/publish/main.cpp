@@ -1,7 +1,7 @@
 // quelmor-publish: turns a publisher's list of stations and their logos into
 // the catalogue files that launchers fetch from a web server, and checks a
 // catalogue that is published.
-#include "tools/common/TerminalText.h"
+#include "core/TerminalText.h"
 #include "tools/publish/BaseUrl.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/CatalogueCheck.h"

@@ -1,4 +1,4 @@
-#include "tools/common/Utf8.h"
+#include "core/Utf8.h"
 
 namespace quelmor {
 
