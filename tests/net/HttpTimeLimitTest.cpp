@@ -141,6 +141,18 @@ TEST_F(HttpTimeLimitTest, AConnectThatNeverCompletesFailsAtTheConnectLimit)
     EXPECT_EQ(log.text, "");
 }
 
+// The connection is made when an https server has completed its handshake:
+// one that takes the TCP connection and never answers the handshake fails the
+// transfer at the connect limit, before any request could go.
+TEST_F(HttpTimeLimitTest, ATlsHandshakeThatNeverEndsFailsAtTheConnectLimit)
+{
+    ScriptedServer server({keepAfter({})});
+    EXPECT_EQ(timedGet(server.url("/", "https"), kShort), "could not connect within 0.5 s");
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_LT(took, 3s);
+}
+
 // A host whose first address never answers is reached on its next one once
 // the next-address delay has passed, not after the system's connect timeout.
 TEST_F(HttpTimeLimitTest, AnUnansweredFirstAddressGivesWayToTheNextAfterTheDelay)
