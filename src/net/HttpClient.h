@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/TimeLimits.h"
+
 #include <QObject>
 #include <memory>
 #include <string>
@@ -30,11 +32,17 @@ public:
     // final location reaches the sink; a relocation's body is dropped unread.
     std::unique_ptr<HttpTransfer> get(std::string url, DocumentSink& sink);
 
+    // The limits on waiting for the network that transfers started from now
+    // on keep to; the defaults unless set.
+    void setTimeLimits(const TimeLimits& limits) { limits_ = limits; }
+    const TimeLimits& timeLimits() const { return limits_; }
+
 private:
     friend class HttpTransfer;
     std::unique_ptr<HttpConnection> takeKept();
     void keep(std::unique_ptr<HttpConnection> connection);
 
+    TimeLimits limits_;
     // The connection the last response asked to keep, between transfers.
     std::unique_ptr<HttpConnection> kept_;
 };

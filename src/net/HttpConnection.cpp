@@ -6,6 +6,7 @@
 
 #include <QSslSocket>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <utility>
@@ -23,9 +24,12 @@ QString hostAddressText(const std::string& host)
 
 } // namespace
 
-HttpConnection::HttpConnection(const UrlParts& url, QObject* parent)
-    : QObject(parent), url_(url), origin_(url.origin())
-{}
+HttpConnection::HttpConnection(const UrlParts& url, const TimeLimits& limits, QObject* parent)
+    : QObject(parent), url_(url), origin_(url.origin()), limits_(limits)
+{
+    connectLimit_.setSingleShot(true);
+    connect(&connectLimit_, &QTimer::timeout, this, &HttpConnection::giveUp);
+}
 
 HttpConnection::~HttpConnection()
 {
@@ -39,22 +43,25 @@ HttpConnection::~HttpConnection()
 
 void HttpConnection::open()
 {
+    connectLimit_.start(limits_.connect);
     // An address needs no lookup.
     if (const QHostAddress address(hostAddressText(url_.host)); !address.isNull())
         return connectTo({address});
     lookup_ = std::make_unique<HostLookup>(url_.host);
     connect(lookup_.get(), &HostLookup::found, this, &HttpConnection::connectTo);
     connect(lookup_.get(), &HostLookup::failed, this,
-            [this] { fail("can't resolve hostname to IP address"); });
+            [this] { fail("can't resolve hostname to IP address", "host not found"); });
     lookup_->start();
 }
 
 void HttpConnection::connectTo(const QList<QHostAddress>& addresses)
 {
-    connector_ = std::make_unique<TcpConnector>(addresses, *url_.port);
+    connector_ = std::make_unique<TcpConnector>(addresses, *url_.port, limits_.nextAddressDelay);
     connect(connector_.get(), &TcpConnector::connected, this, &HttpConnection::takeOver);
     connect(connector_.get(), &TcpConnector::failed, this, [this](int error) {
-        fail("connect failed: error #" + std::to_string(error) + " (" + std::strerror(error) + ")");
+        const std::string why =
+            "connect failed: error #" + std::to_string(error) + " (" + std::strerror(error) + ")";
+        fail(why, error == ECONNREFUSED ? "connection refused" : why);
     });
     connector_->start();
 }
@@ -67,6 +74,7 @@ void HttpConnection::takeOver()
     plain_ = std::make_unique<PlainSocket>(std::move(socket));
     connect(plain_.get(), &PlainSocket::readable, this, &HttpConnection::readable);
     connect(plain_.get(), &PlainSocket::closed, this, &HttpConnection::end);
+    connectLimit_.stop();
     ready_ = true;
     emit ready();
 }
@@ -87,10 +95,25 @@ void HttpConnection::startTls(FileDescriptor socket)
     tls_->setPeerVerifyMode(QSslSocket::VerifyPeer);
     tls_->setPeerVerifyName(hostAddressText(url_.host));
     connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
+        connectLimit_.stop();
         ready_ = true;
         emit ready();
     });
     tls_->startClientEncryption();
+}
+
+// The connect time limit passed: whatever is under way is dropped, from the
+// timer's signal, not from any of theirs.
+void HttpConnection::giveUp()
+{
+    lookup_.reset();
+    connector_.reset();
+    if (tls_) {
+        tls_->disconnect();
+        tls_->abort();
+    }
+    const std::string why = "could not connect within " + secondsText(limits_.connect);
+    fail(why, why);
 }
 
 void HttpConnection::end()
@@ -104,11 +127,12 @@ void HttpConnection::end()
     emit closed();
 }
 
-void HttpConnection::fail(const std::string& why)
+void HttpConnection::fail(const std::string& why, const std::string& cause)
 {
+    connectLimit_.stop();
     if (std::exchange(ended_, true))
         return;
-    emit failed(why);
+    emit failed(why, cause);
 }
 
 bool HttpConnection::isOpen() const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/FileDescriptor.h"
+#include "net/TimeLimits.h"
 #include "net/UrlParts.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,13 +27,13 @@ class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    explicit HttpConnection(const UrlParts& url, QObject* parent = nullptr);
+    HttpConnection(const UrlParts& url, const TimeLimits& limits, QObject* parent = nullptr);
     ~HttpConnection() override;
 
     // Looks up the host, connects and, for https, completes the TLS handshake
     // with the system's certificates and full verification of the certificate
-    // and the host name. ready() or failed() follows, possibly before open()
-    // returns, when the server is near.
+    // and the host name, all within the connect time limit. ready() or
+    // failed() follows, possibly before open() returns, when the server is near.
     void open();
 
     const std::string& origin() const { return origin_; }
@@ -46,7 +48,8 @@ public:
 
 signals:
     void ready();
-    void failed(const std::string& why);
+    // What went wrong, and the same in a few words for a person.
+    void failed(const std::string& why, const std::string& cause);
     // Once ready: bytes arrived, or the connection ended.
     void readable();
     void closed();
@@ -55,11 +58,16 @@ private:
     void connectTo(const QList<QHostAddress>& addresses);
     void takeOver();
     void startTls(FileDescriptor socket);
-    void fail(const std::string& why);
+    void fail(const std::string& why, const std::string& cause);
+    void fail(const std::string& why) { fail(why, why); }
+    void giveUp();
     void end();
 
     UrlParts url_;
     std::string origin_;
+    TimeLimits limits_;
+    // Runs from open() until the connection is ready.
+    QTimer connectLimit_;
     std::unique_ptr<HostLookup> lookup_;
     std::unique_ptr<TcpConnector> connector_;
     // http goes over a socket of our own, https over Qt's TLS socket.

@@ -49,10 +49,16 @@ std::size_t HttpResponseParser::on_chunk_body_impl(std::uint64_t, string_view bo
     return deliver(body, ec);
 }
 
+bool HttpResponseParser::deliverBody(std::string_view piece)
+{
+    if (!sink_(piece))
+        stopped_ = true;
+    return !stopped_;
+}
+
 std::size_t HttpResponseParser::deliver(string_view body, error_code& ec)
 {
-    if (!sink_(std::string_view(body.data(), body.size()))) {
-        stopped_ = true;
+    if (!deliverBody(std::string_view(body.data(), body.size()))) {
         ec = boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
     }
     return body.size();

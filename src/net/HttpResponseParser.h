@@ -30,6 +30,10 @@ public:
     // Set when the sink asked to stop; put() then reports an error.
     bool stopped() const { return stopped_; }
 
+    // Hands the sink a piece of a body read past the parser; false, and
+    // stopped(), when the sink asked to stop.
+    bool deliverBody(std::string_view piece);
+
 private:
     using error_code = boost::beast::error_code;
     using string_view = boost::beast::string_view;

@@ -12,8 +12,11 @@
 namespace quelmor {
 
 HttpTransfer::HttpTransfer(HttpClient& client, std::string url, DocumentSink& sink)
-    : client_(&client), url_(std::move(url)), sink_(sink)
+    : client_(&client), url_(std::move(url)), sink_(sink), limits_(client.timeLimits())
 {
+    silenceLimit_.setSingleShot(true);
+    silenceLimit_.setInterval(limits_.silence);
+    connect(&silenceLimit_, &QTimer::timeout, this, &HttpTransfer::fallSilent);
     // The request goes out at once; its end is told from the event loop,
     // after the owner has had the transfer handed back.
     request();
@@ -33,7 +36,7 @@ void HttpTransfer::request()
     if (defaultPort(parts_.scheme) == 0)
         return fail(parts_.scheme + " is not implemented");
     if (parts_.host.empty())
-        return fail("can't resolve hostname to IP address");
+        return fail("can't resolve hostname to IP address", "host not found");
     if (!parts_.port)
         return fail("invalid port: " + parts_.portText);
 
@@ -57,10 +60,12 @@ void HttpTransfer::request()
 
 void HttpTransfer::openConnection()
 {
-    connection_ = std::make_unique<HttpConnection>(parts_);
+    // The connection keeps its own limit until the request can go.
+    silenceLimit_.stop();
+    connection_ = std::make_unique<HttpConnection>(parts_, limits_);
     connect(connection_.get(), &HttpConnection::ready, this, &HttpTransfer::send);
     connect(connection_.get(), &HttpConnection::failed, this,
-            [this](const std::string& why) { fail(why); });
+            [this](const std::string& why, const std::string& cause) { fail(why, cause); });
     connection_->open();
 }
 
@@ -72,6 +77,7 @@ void HttpTransfer::send()
     connect(connection_.get(), &HttpConnection::readable, this, &HttpTransfer::readResponse);
     connect(connection_.get(), &HttpConnection::closed, this, &HttpTransfer::connectionClosed);
     connection_->write(requestBytes(parts_));
+    silenceLimit_.start();
 }
 
 void HttpTransfer::readResponse()
@@ -79,6 +85,7 @@ void HttpTransfer::readResponse()
     std::string bytes;
     if (!connection_->readInto(bytes))
         return;
+    silenceLimit_.start();
     bool over = false;
     try {
         over = reader_->feed(bytes);
@@ -134,14 +141,29 @@ void HttpTransfer::responseOver()
         url_ = resolveLocation(url_, *header_.location);
         return request();
     }
-    if (statusRaises(header_.status))
-        return fail(header_.reason);
+    if (statusRaises(header_.status)) {
+        std::string cause = "HTTP " + std::to_string(header_.status);
+        if (!header_.reason.empty())
+            cause += ' ' + header_.reason;
+        return fail(header_.reason, cause);
+    }
     succeed();
 }
 
-void HttpTransfer::fail(std::string why)
+// No byte came for the silence time limit: the server is taken to be gone,
+// and a document that had begun ends there.
+void HttpTransfer::fallSilent()
+{
+    if (document_)
+        document_->end();
+    const std::string why = "no answer for " + secondsText(limits_.silence);
+    fail(why, why);
+}
+
+void HttpTransfer::fail(std::string why, std::string cause)
 {
     failure_ = std::move(why);
+    cause_ = std::move(cause);
     finish();
 }
 
@@ -154,6 +176,7 @@ void HttpTransfer::finish()
 {
     if (std::exchange(finished_, true))
         return;
+    silenceLimit_.stop();
     document_.reset();
     detach(connection_);
     if (kept_ && client_)

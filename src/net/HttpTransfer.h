@@ -1,10 +1,12 @@
 #pragma once
 
 #include "net/ResponseHeader.h"
+#include "net/TimeLimits.h"
 #include "net/UrlParts.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +40,11 @@ public:
     // succeeded. A sink's own exception ends the transfer but is no failure.
     const std::optional<std::string>& failure() const { return failure_; }
     bool succeeded() const { return finished_ && !failure_; }
-    std::string cause() const { return failure_.value_or(std::string()); }
+    // Why the transfer failed, in a few lower-case words for a person:
+    // "connection refused", "host not found", "could not connect within 30 s",
+    // "no answer for 30 s", "HTTP 404 Not Found", or else the failure itself.
+    // Empty unless the transfer failed.
+    const std::string& cause() const { return cause_; }
     // The status of the last response; 0 when none came.
     int status() const { return header_.status; }
 
@@ -55,7 +61,9 @@ private:
     void readResponse();
     void connectionClosed();
     void responseOver();
-    void fail(std::string why);
+    void fail(std::string why, std::string cause);
+    void fail(const std::string& why) { fail(why, why); }
+    void fallSilent();
     void succeed();
     void finish();
     void detach(std::unique_ptr<HttpConnection>& connection);
@@ -63,6 +71,9 @@ private:
     QPointer<HttpClient> client_;
     std::string url_;
     DocumentSink& sink_;
+    TimeLimits limits_;
+    // Runs from the request sent, and again from every byte that arrives.
+    QTimer silenceLimit_;
     UrlParts parts_;
     int relocations_ = 0;
     // A kept connection the server closed before answering is opened afresh, once.
@@ -78,6 +89,7 @@ private:
     std::unique_ptr<ResponseReader> reader_;
     ResponseHeader header_;
     std::optional<std::string> failure_;
+    std::string cause_;
     bool finished_ = false;
 };
 

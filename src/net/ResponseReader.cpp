@@ -5,6 +5,8 @@
 #include "net/HttpResponseParser.h"
 #include "net/HttpResponseRules.h"
 
+#include <algorithm>
+
 namespace quelmor {
 
 namespace http = boost::beast::http;
@@ -55,6 +57,8 @@ bool ResponseReader::finish()
             return false;
         throw HttpError("connection closed before the response was complete");
     }
+    if (countedLeft_ && *countedLeft_ > 0)
+        throw HttpError("connection closed before the response was complete");
     boost::beast::error_code ec;
     parser_->put_eof(ec);
     if (ec)
@@ -68,6 +72,8 @@ bool ResponseReader::parsePending()
     if (!headerTaken_ && !takeHeader())
         return false;
     while (!pending_.empty()) {
+        if (countedLeft_)
+            return readCountedBody();
         boost::beast::error_code ec;
         const auto used = parser_->put(boost::asio::buffer(pending_.data(), pending_.size()), ec);
         pending_.erase(0, used);
@@ -84,6 +90,8 @@ bool ResponseReader::parsePending()
             throw malformed(ec.message());
         if (parser_->is_header_done() && headerEndsResponse())
             return true;
+        if (countedLeft_)
+            continue;
         if (parser_->is_done()) {
             endedCleanly_ = true;
             return true;
@@ -123,10 +131,29 @@ bool ResponseReader::headerEndsResponse()
     parser_->eager(true);
     const auto length = parser_->content_length();
     if (!header_.location &&
-        responseHasBody(header_.status, length ? std::optional(*length) : std::nullopt))
+        responseHasBody(header_.status, length ? std::optional(*length) : std::nullopt)) {
+        // Beast ends a 1xx, 204 or 304 response with its header, whatever
+        // length it declares; by the client's rule the declared length decides.
+        if (parser_->is_done() && length)
+            countedLeft_ = *length;
         return false;
+    }
     endedCleanly_ = parser_->is_done();
     return true;
+}
+
+// Hands on the pending bytes of a body read by its declared length; true
+// once the response is over.
+bool ResponseReader::readCountedBody()
+{
+    const auto size = std::size_t(std::min<std::uint64_t>(*countedLeft_, pending_.size()));
+    const bool goOn = parser_->deliverBody(std::string_view(pending_).substr(0, size));
+    pending_.erase(0, size);
+    *countedLeft_ -= size;
+    if (!goOn)
+        return true;
+    endedCleanly_ = *countedLeft_ == 0;
+    return endedCleanly_;
 }
 
 } // namespace quelmor

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,7 @@ private:
     bool parsePending();
     bool takeHeader();
     bool headerEndsResponse();
+    bool readCountedBody();
 
     ResponseHeader header_;
     std::unique_ptr<HttpResponseParser> parser_;
@@ -62,6 +64,9 @@ private:
     std::size_t headerScanned_ = 0;
     bool headerTaken_ = false;
     bool headerChecked_ = false;
+    // What is left of a body the parser takes no body for, read here by its
+    // declared length.
+    std::optional<std::uint64_t> countedLeft_;
     bool over_ = false;
     bool endedCleanly_ = false;
 };

@@ -216,3 +216,57 @@ TEST_F(HttpDocumentTest, DeliversChunkedBodiesOfAnySizeAndChunking)
         EXPECT_TRUE(log.text == "<" + c.body + ">");
     }
 }
+
+// A declared length decides whether a response has a body, whatever its
+// status: the parser's own rule takes none after a 204. Answers that ask for
+// credentials deliver their page and do not fail. The server keeps the
+// connection open, so only the framing can end these documents.
+TEST_F(HttpDocumentTest, DeliversTheBodyADeclaredLengthAnnouncesWhateverTheStatus)
+{
+    const std::vector<BodyCase> cases = {
+        {"204 with a length",
+         keepAfter({"HTTP/1.0 204 No Content\r\nContent-Length: 4\r\n\r\nbody"}), "<body>"},
+        {"204 with a length, in pieces",
+         keepAfter({"HTTP/1.0 204 No Content\r\nContent-Length: 6\r\n\r\nbo", "dy", "!!"}),
+         "<body!!>"},
+        {"204 with bytes past its length",
+         keepAfter({"HTTP/1.0 204 No Content\r\nContent-Length: 2\r\n\r\nbody"}), "<bo>"},
+        {"204 with a length of 0",
+         keepAfter({"HTTP/1.0 204 No Content\r\nContent-Length: 0\r\n\r\n"}), ""},
+        {"204 without a length", keepAfter({"HTTP/1.0 204 No Content\r\n\r\n", "junk"}), ""},
+        {"401 with a length",
+         keepAfter({"HTTP/1.0 401 Unauthorized\r\nContent-Length: 4\r\n\r\ndeny"}), "<deny>"},
+        {"407 with a length",
+         keepAfter(
+             {"HTTP/1.0 407 Proxy Authentication Required\r\nContent-Length: 5\r\n\r\n", "proxy"}),
+         "<proxy>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({c.reply});
+        log = {};
+        EXPECT_EQ(get(server.url()), std::nullopt);
+        EXPECT_EQ(cause, "");
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_EQ(status, std::stoi(c.reply.pieces.front().substr(9, 3)));
+    }
+}
+
+// The body of a 204 is read to its end: the connection then serves the next
+// request, and one cut short fails as any other would.
+TEST_F(HttpDocumentTest, ReadsA204sBodyToItsEnd)
+{
+    ScriptedServer server(
+        {keepAfter({"HTTP/1.0 204 No Content\r\nConnection: keep-alive\r\nContent-Length: 4\r\n\r\n"
+                    "body"}),
+         keepAfter({"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnext"}),
+         closeAfter({"HTTP/1.0 204 No Content\r\nContent-Length: 9\r\n\r\nshort"})});
+    EXPECT_EQ(get(server.url("/a")), std::nullopt);
+    EXPECT_EQ(get(server.url("/b")), std::nullopt);
+    EXPECT_EQ(log.text, "<body><next>");
+    EXPECT_EQ(server.requestConnections(), (std::vector<int>{0, 0}));
+
+    log = {};
+    EXPECT_EQ(get(server.url("/c")), "connection closed before the response was complete");
+    EXPECT_EQ(log.text, "<short>");
+}

@@ -254,3 +254,46 @@ TEST_F(HttpFailureTest, ATransferOutlivesItsClient)
     EXPECT_TRUE(transfer->succeeded());
     EXPECT_EQ(log.text, "<abcdef>");
 }
+
+// The cause a person is shown: a few words for the common failures, the
+// failure itself for the rest, nothing for a transfer that succeeded.
+TEST_F(HttpFailureTest, TellsEachFailuresCauseInAFewWords)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+    closed.close();
+
+    struct Case
+    {
+        std::string name;
+        std::vector<Reply> replies;
+        // Fetched as it is when not empty, else from the server.
+        std::string url;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"refused", {}, refused, "connection refused"},
+        {"unknown host", {}, "http://no-such-host.invalid/x", "host not found"},
+        {"no host", {}, "http:///x", "host not found"},
+        {"error status",
+         {closeAfter({"HTTP/1.0 404 Not Found\r\n\r\ngone"})},
+         "",
+         "HTTP 404 Not Found"},
+        {"error status with a reason of several words",
+         {closeAfter({"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"})},
+         "",
+         "HTTP 503 Service Unavailable"},
+        {"error status without a reason", {closeAfter({"HTTP/1.0 500\n\noops"})}, "", "HTTP 500"},
+        {"other failure", {closeAfter({"garbage\r\n\r\n"})}, "", "malformed response: bad version"},
+        {"success", {closeAfter({"HTTP/1.0 200 OK\r\n\r\nfine"})}, "", ""},
+        {"credentials asked for", {closeAfter({"HTTP/1.0 401 Unauthorized\r\n\r\n"})}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.replies);
+        const auto failure = get(c.url.empty() ? server.url() : c.url);
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(failure.has_value(), !c.cause.empty());
+    }
+}

@@ -63,17 +63,20 @@ protected:
     static constexpr std::chrono::seconds kPatience{20};
 
     // Fetches the address into the log and waits for the transfer's end; its
-    // failure, or none when it succeeded (its status is then in `status`).
+    // failure, or none when it succeeded (its status is then in `status`);
+    // the failure's cause for a person in `cause`.
     std::optional<std::string> get(const std::string& url) { return getWith(client, url); }
 
     std::optional<std::string> getWith(quelmor::HttpClient& cli, const std::string& url)
     {
         status.reset();
+        cause.clear();
         const std::unique_ptr<quelmor::HttpTransfer> transfer = cli.get(url, log);
         if (!finishes(*transfer))
             return "the transfer never ended";
         if (transfer->succeeded())
             status = transfer->status();
+        cause = transfer->cause();
         return transfer->failure();
     }
 
@@ -90,4 +93,5 @@ protected:
     quelmor::HttpClient client;
     DocumentLog log;
     std::optional<int> status;
+    std::string cause;
 };

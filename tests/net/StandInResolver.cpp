@@ -1,0 +1,94 @@
+// Host names that this test program resolves itself, to addresses on this
+// machine, so a transfer meets a host with several addresses: each answer
+// lists them in the order given here. Other names go to the system's resolver.
+#include <arpa/inet.h>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct StandInHost
+{
+    std::string_view name;
+    std::vector<const char*> addresses;
+};
+
+// 127.0.0.2 and 127.0.0.3 are where the tests put an unanswered or closed
+// port; 127.0.0.1 the test's server.
+const std::vector<StandInHost>& standInHosts()
+{
+    static const std::vector<StandInHost> hosts = {
+        {"unanswered-then-live.quelmor.test", {"127.0.0.2", "127.0.0.1"}},
+        {"refused-then-live.quelmor.test", {"127.0.0.3", "127.0.0.1"}},
+        {"unanswered-twice.quelmor.test", {"127.0.0.2", "127.0.0.3"}},
+    };
+    return hosts;
+}
+
+// One answer's entry, with the address it points to.
+struct Entry
+{
+    addrinfo info;
+    sockaddr_in address;
+};
+
+// Marks an answer made here, for freeaddrinfo to tell from the system's.
+char kStandInMark[] = "stand-in";
+
+// Every stand-in host's answer, made once and kept for the program's life:
+// the callers only read them, and freeaddrinfo leaves them be.
+std::map<std::string_view, std::vector<Entry>>& answers()
+{
+    static std::map<std::string_view, std::vector<Entry>> made = [] {
+        std::map<std::string_view, std::vector<Entry>> lists;
+        for (const StandInHost& host : standInHosts()) {
+            std::vector<Entry>& entries = lists[host.name];
+            entries.resize(host.addresses.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                Entry& entry = entries[i];
+                entry.address.sin_family = AF_INET;
+                ::inet_pton(AF_INET, host.addresses[i], &entry.address.sin_addr);
+                entry.info.ai_family = AF_INET;
+                entry.info.ai_socktype = SOCK_STREAM;
+                entry.info.ai_protocol = IPPROTO_TCP;
+                entry.info.ai_addrlen = sizeof entry.address;
+                entry.info.ai_addr = reinterpret_cast<sockaddr*>(&entry.address);
+                entry.info.ai_canonname = kStandInMark;
+                entry.info.ai_next = i + 1 < entries.size() ? &entries[i + 1].info : nullptr;
+            }
+        }
+        return lists;
+    }();
+    return made;
+}
+
+} // namespace
+
+// Takes the place of the C library's own for this program.
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** result)
+{
+    if (node) {
+        if (const auto found = answers().find(node); found != answers().end()) {
+            *result = &found->second.front().info;
+            return 0;
+        }
+    }
+    using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto next = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    return next(node, service, hints, result);
+}
+
+extern "C" void freeaddrinfo(addrinfo* result) noexcept
+{
+    if (result && result->ai_canonname == kStandInMark)
+        return;
+    using Free = void (*)(addrinfo*);
+    static const auto next = reinterpret_cast<Free>(::dlsym(RTLD_NEXT, "freeaddrinfo"));
+    next(result);
+}
