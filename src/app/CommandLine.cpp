@@ -13,10 +13,13 @@
 namespace quelmor {
 namespace {
 
-constexpr const char* kUsage = "Usage: quelmor [--help] [--version]\n";
+constexpr const char* kUsage =
+    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n";
+
+constexpr std::string_view kInstallOption = "--install-settings";
 
 constexpr const char* kHelp =
-    "Usage: quelmor [--help] [--version]\n"
+    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n"
     "Brings the station catalogue up to date from its publisher, then shows a logo\n"
     "per station. A click on a logo, or Enter or Space on the focused one, plays\n"
     "that station; Tab and the arrow keys move the focus.\n"
@@ -39,6 +42,10 @@ constexpr const char* kHelp =
     "  images/         the logo cache: images/ beside the program file when you may\n"
     "                  write there, else $XDG_CACHE_HOME/quelmor/images\n"
     "                  (~/.cache/quelmor/images)\n"
+    "\n"
+    "--install-settings SOURCE installs a publisher's distribute.url, a file or an\n"
+    "http or https address, as $XDG_CONFIG_HOME/quelmor/distribute.url, after\n"
+    "checking its six lines; --force replaces different settings already there.\n"
     "\n"
     "Exit status: 0 when the window is closed after a start that showed its grid,\n"
     "or during the update; 1 after the failure message or an error; 2 for a\n"
@@ -83,6 +90,25 @@ int refuse(const std::string& what)
 
 } // namespace
 
+std::optional<SettingsInstallRequest> settingsInstallRequest(int argc, char** argv)
+{
+    std::optional<SettingsInstallRequest> request;
+    bool force = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--force")
+            force = true;
+        else if (argument == kInstallOption && i + 1 < argc)
+            request = SettingsInstallRequest{argv[++i]};
+        else if (argument.starts_with(std::string(kInstallOption) + "="))
+            request =
+                SettingsInstallRequest{std::string(argument.substr(kInstallOption.size() + 1))};
+    }
+    if (request)
+        request->force = force;
+    return request;
+}
+
 std::optional<int> answerCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -95,8 +121,25 @@ std::optional<int> answerCommandLine(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
+    bool installing = false;
+    bool forcing = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
+        if (argument == kInstallOption) {
+            if (i + 1 == argc)
+                return refuse("option '" + std::string(argument) + "' needs a value");
+            installing = true;
+            ++i;
+            continue;
+        }
+        if (argument.starts_with(std::string(kInstallOption) + "=")) {
+            installing = true;
+            continue;
+        }
+        if (argument == "--force") {
+            forcing = true;
+            continue;
+        }
         if (!argument.starts_with('-') || argument == "-")
             return refuse("unexpected argument '" + std::string(argument) + "'");
         // Qt takes its options with one dash or two.
@@ -115,6 +158,8 @@ std::optional<int> answerCommandLine(int argc, char** argv)
             continue;
         return refuse("unknown option '" + std::string(argument) + "'");
     }
+    if (forcing && !installing)
+        return refuse("--force goes with --install-settings");
     return std::nullopt;
 }
 

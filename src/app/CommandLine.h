@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/SettingsInstall.h"
+
 #include <optional>
 
 namespace quelmor {
@@ -13,5 +15,8 @@ constexpr int kUsageExitStatus = 2;
 // the exit status then, or none when the launcher is to start. Qt's own
 // options (-platform, -style and the like) are left to the application.
 std::optional<int> answerCommandLine(int argc, char** argv);
+
+// The settings file to install, when the command line asks for one.
+std::optional<SettingsInstallRequest> settingsInstallRequest(int argc, char** argv);
 
 } // namespace quelmor

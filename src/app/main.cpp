@@ -1,19 +1,43 @@
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
 #include "app/QuitSignals.h"
+#include "app/SettingsInstall.h"
 #include "catalogue/CatalogueLocations.h"
 #include "core/TerminalText.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <memory>
+
+namespace {
+
+// Answered without a window, so also where there is no display.
+int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest& request)
+{
+    const auto destination = quelmor::userSettingsFile(quelmor::Surroundings::ofThisProcess());
+    if (!destination) {
+        quelmor::logLine("no home folder to install the settings in: set HOME or XDG_CONFIG_HOME");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    quelmor::SettingsInstall install(request, *destination);
+    QObject::connect(&install, &quelmor::SettingsInstall::finished, &app,
+                     [](int status) { QCoreApplication::exit(status); });
+    install.start();
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (const auto status = quelmor::answerCommandLine(argc, argv))
         return *status;
+    if (const auto request = quelmor::settingsInstallRequest(argc, argv))
+        return installSettings(argc, argv, *request);
     if (const auto missing = quelmor::missingDisplay()) {
         quelmor::logLine(*missing);
         return 1;

@@ -50,6 +50,14 @@ Surroundings Surroundings::ofThisProcess()
     return surroundings;
 }
 
+std::optional<std::string> userSettingsFile(const Surroundings& surroundings)
+{
+    const auto config = baseFolder(surroundings.configHome, surroundings.home, ".config");
+    if (!config)
+        return std::nullopt;
+    return *config + "/" + kOwnFolderName + "/" + kSettingsFileName;
+}
+
 bool userMayWriteIn(const std::string& folder)
 {
     struct stat st

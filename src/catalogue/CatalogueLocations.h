@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFileNames.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct Surroundings
 
     static Surroundings ofThisProcess();
 };
+
+// Where this user's own settings file goes: $XDG_CONFIG_HOME/quelmor/
+// distribute.url (~/.config by default); none without a usable home folder.
+std::optional<std::string> userSettingsFile(const Surroundings& surroundings);
 
 // Whether this user may make files in the folder: it exists, is a folder, and
 // may be entered and written.

@@ -4,6 +4,7 @@
 #include "catalogue/LogoCache.h"
 #include "catalogue/Station.h"
 #include "net/HttpClient.h"
+#include "net/TimeLimits.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -46,6 +47,9 @@ public:
     ~CatalogueUpdate() override;
 
     void start();
+
+    // The network's time limits, for transfers started from now on.
+    void setTimeLimits(const TimeLimits& limits) { client_.setTimeLimits(limits); }
 
 signals:
     // 8-bit text, as the catalogue holds its station names.

@@ -3,6 +3,8 @@
 #include "core/TerminalText.h"
 #include "ui/MessageBoxes.h"
 
+#include <QWidget>
+
 namespace quelmor {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -12,6 +14,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);
 }
 
+// The window a box belongs over: the active one, else the first shown.
+QWidget* Application::frontWindow()
+{
+    if (QWidget* active = activeWindow())
+        return active;
+    for (QWidget* widget : topLevelWidgets())
+        if (widget->isVisible() && !widget->inherits("QDialog"))
+            return widget;
+    return nullptr;
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
@@ -19,7 +32,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         errorShown_ = true;
         logLine(exceptionDisplayText(std::current_exception()));
-        showException(std::current_exception(), activeWindow());
+        showException(std::current_exception(), frontWindow());
         return false;
     }
 }

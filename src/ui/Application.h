@@ -19,6 +19,8 @@ public:
     bool hasShownError() const { return errorShown_; }
 
 private:
+    static QWidget* frontWindow();
+
     bool errorShown_ = false;
 };
 

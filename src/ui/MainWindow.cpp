@@ -165,7 +165,8 @@ void MainWindow::noteMissingSettings()
         searched += (searched.empty() ? "" : " or ") + place;
     noteProblem("no settings file: none at " + searched);
     noteProblem("install the publisher's " + std::string(kSettingsFileName) + " as " +
-                locations_.settingsSearched.back());
+                locations_.settingsSearched.back() +
+                " with: quelmor --install-settings FILE-OR-ADDRESS");
 }
 
 void MainWindow::noteProblem(const std::string& line)

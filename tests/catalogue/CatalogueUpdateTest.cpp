@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace quelmor;
@@ -45,6 +46,8 @@ protected:
         const CatalogueLocations where = locations();
         CatalogueUpdate updating(readDistributionSettings(where.settingsFile), controlFile,
                                  logoCache());
+        if (limits)
+            updating.setTimeLimits(*limits);
         Update run;
         QObject::connect(&updating, &CatalogueUpdate::statusChanged,
                          [&run](const std::string& text) { run.statuses.push_back(text); });
@@ -53,6 +56,9 @@ protected:
         run.result = runUpdate(updating);
         return run;
     }
+
+    // Limits of the tests' own, so that waiting for one takes a moment.
+    std::optional<TimeLimits> limits;
 
     std::vector<std::string> requestsSince(std::size_t count) const
     {
@@ -377,6 +383,12 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
              server.put("/quelmor.dig", CatalogueServer::Response{404, "Not Found", "gone"});
          },
          "quelmor.ctl", server.url("/quelmor.dig") + ": HTTP 404 Not Found"},
+        {"silent server",
+         [&] {
+             server.put("/quelmor.dig", CatalogueServer::Response{200, "OK", "", "", true});
+             limits = TimeLimits{std::chrono::seconds(5), std::chrono::milliseconds(500)};
+         },
+         "quelmor.ctl", server.url("/quelmor.dig") + ": no answer for 0.5 s"},
         {"mismatch", [&] { server.put("/quelmor.ctl", other); }, "quelmor.ctl",
          server.url("/quelmor.ctl") + ": the digest text did not match: server " + digest +
              ", local " + digestTextOf(other)},
@@ -396,6 +408,7 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
         std::filesystem::remove(work.path("quelmor.ctl"));
         publish({{"Alpha", "http://a/stream", Qt::red}});
         writeServerSettings(1, 3, "");
+        limits.reset();
         c.arrange();
 
         const Update run = update(work.path(c.controlFile));

@@ -72,7 +72,7 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
         {"a missing logo",
          [&](const std::string& folder) { std::filesystem::remove(folder + "/" + blueLogo); },
          {blueLogo + ": cannot be read: No such file or directory (the logo of 'Blue')|" +
-          blueLogo + ": cannot be fetched: Not Found (the logo of 'Blue')"},
+          blueLogo + ": cannot be fetched: HTTP 404 Not Found (the logo of 'Blue')"},
          "3 stations, 2 logos, "},
         {"a logo whose bytes do not match its name",
          [&](const std::string& folder) { writeFile(folder + "/" + blueLogo, red); },
@@ -102,7 +102,7 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
         {"no control file",
          [&](const std::string& folder) { std::filesystem::remove(folder + "/quelmor.ctl"); },
          {"quelmor.ctl: cannot be read: No such file or directory|"
-          "quelmor.ctl: cannot be fetched: Not Found"},
+          "quelmor.ctl: cannot be fetched: HTTP 404 Not Found"},
          ""},
         {"a stale digest text and a missing logo",
          [&](const std::string& folder) {
@@ -113,7 +113,7 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
               "' is not the control file's ('" + digestTextOf(staleControl) +
               "'), so launchers will not take the control file",
           redLogo + ": cannot be read: No such file or directory (the logo of 'Red')|" + redLogo +
-              ": cannot be fetched: Not Found (the logo of 'Red')"},
+              ": cannot be fetched: HTTP 404 Not Found (the logo of 'Red')"},
          "1 station, 1 logo, "},
     };
     for (const auto& c : cases) {
@@ -162,7 +162,7 @@ TEST_F(CatalogueCheckTest, ControlCharactersFromTheServerAreShownEscaped)
 
     EXPECT_EQ(served.exitCode, 1);
     EXPECT_EQ(served.out, server.url("/") + redLogo +
-                              ": cannot be fetched: Gone\\xc2\\x9b2J (the logo of "
+                              ": cannot be fetched: HTTP 410 Gone\\xc2\\x9b2J (the logo of "
                               "'\\x1b]0;owned\\x07\\x1b[2JEvil')\n" +
                               server.url("/") + ": 1 station, 1 logo, 1 problem\n");
     EXPECT_EQ(served.out.find('\x1b'), std::string::npos);

@@ -117,8 +117,8 @@ private:
         QEventLoop loop;
         QObject::connect(transfer.get(), &HttpTransfer::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        if (const auto& failure = transfer->failure())
-            throw UnreadableFile("cannot be fetched: " + *failure, 0);
+        if (transfer->failure())
+            throw UnreadableFile("cannot be fetched: " + transfer->cause(), 0);
         const int status = transfer->status();
         // The client stops after its last relocation without a document.
         if (status >= 300 && status < 400 && !sink.begun())

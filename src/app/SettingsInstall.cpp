@@ -1,0 +1,133 @@
+#include "app/SettingsInstall.h"
+
+#include "catalogue/SettingsCheck.h"
+#include "core/Error.h"
+#include "core/Files.h"
+#include "core/TemporaryFile.h"
+#include "core/TerminalText.h"
+#include "net/HttpClient.h"
+#include "net/HttpTransfer.h"
+#include "net/MemorySink.h"
+#include "net/UrlParts.h"
+
+#include <QMetaObject>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace quelmor {
+namespace {
+
+bool isWebSource(const std::string& source)
+{
+    if (schemeLength(source) == 0)
+        return false;
+    const std::string scheme = splitUrl(source).scheme;
+    return scheme == "http" || scheme == "https";
+}
+
+std::string sizeLimitText()
+{
+    return std::to_string(kMaxSettingsFileSize / 1024) + " KiB";
+}
+
+} // namespace
+
+SettingsInstall::SettingsInstall(SettingsInstallRequest request, std::string destination,
+                                 QObject* parent)
+    : QObject(parent), request_(std::move(request)), destination_(std::move(destination))
+{}
+
+SettingsInstall::~SettingsInstall() = default;
+
+void SettingsInstall::start()
+{
+    if (isWebSource(request_.source)) {
+        client_ = std::make_unique<HttpClient>();
+        // One byte past the limit tells a file that is too large.
+        sink_ = std::make_unique<MemorySink>(kMaxSettingsFileSize + 1, kMaxSettingsFileSize + 1);
+        transfer_ = client_->get(request_.source, *sink_);
+        connect(transfer_.get(), &HttpTransfer::finished, this, &SettingsInstall::fetched);
+        return;
+    }
+    if (schemeLength(request_.source) > 0 && !fileExists(request_.source)) {
+        logLine(request_.source + ": only a file or an http or https address can be installed");
+        return end(1);
+    }
+    try {
+        const auto text = readFile(request_.source, ShareMode::DenyWrite, kMaxSettingsFileSize);
+        if (!text) {
+            logLine(request_.source + (fileExists(request_.source)
+                                           ? ": larger than the limit of " + sizeLimitText()
+                                           : ": no such file"));
+            return end(1);
+        }
+        install(*text);
+    } catch (const Error& error) {
+        logLine(error.details().empty() ? error.message() : error.details());
+        end(1);
+    }
+}
+
+void SettingsInstall::fetched()
+{
+    const std::unique_ptr<HttpTransfer> transfer = std::move(transfer_);
+    if (transfer->failure()) {
+        logLine(request_.source + ": " + transfer->cause());
+        return end(1);
+    }
+    if (sink_->cutShort() || sink_->bytes().size() > kMaxSettingsFileSize) {
+        logLine(request_.source + ": larger than the limit of " + sizeLimitText());
+        return end(1);
+    }
+    install(sink_->bytes());
+}
+
+void SettingsInstall::install(const std::string& text)
+{
+    const auto problems = settingsFileProblems(text);
+    if (!problems.empty()) {
+        logLine(request_.source + ": not a settings file:");
+        for (const std::string& problem : problems)
+            logLine("  " + problem);
+        return end(1);
+    }
+    if (const FileContents present = readWholeFile(destination_); present.error == 0) {
+        if (present.bytes == text) {
+            std::printf("%s is installed already\n", terminalText(destination_).c_str());
+            return end(0);
+        }
+        if (!request_.force) {
+            logLine(destination_ + " holds other settings; --force replaces them");
+            return end(1);
+        }
+    }
+    const std::string folder = parentFolder(destination_);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    TemporaryFile file(destination_);
+    int failure = file.error();
+    if (failure == 0)
+        failure = writeAll(file.fd(), text);
+    if (failure == 0)
+        failure = file.close();
+    if (failure == 0)
+        failure = file.replaceFinal();
+    if (failure != 0) {
+        logLine("cannot write in " + folder + ": " + systemReason(failure));
+        return end(1);
+    }
+    std::printf("Installed %s as %s\n", terminalText(request_.source).c_str(),
+                terminalText(destination_).c_str());
+    end(0);
+}
+
+void SettingsInstall::end(int status)
+{
+    std::fflush(stdout);
+    // Told from the event loop, also when the end comes from start().
+    QMetaObject::invokeMethod(
+        this, [this, status] { emit finished(status); }, Qt::QueuedConnection);
+}
+
+} // namespace quelmor

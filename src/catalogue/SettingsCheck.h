@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmor {
+
+// The most a settings file to install may hold: six lines of at most 255
+// bytes each are some 1.5 KiB; anything far larger is no settings file.
+constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
+
+// What is wrong with a text as a settings file, a line for each fault, none
+// when it is one: three http or https addresses, the columns and rows as
+// whole numbers above zero, and a caption line.
+std::vector<std::string> settingsFileProblems(std::string_view text);
+
+} // namespace quelmor
