@@ -74,8 +74,14 @@ void VerifiedDownload::noteWriteError(const std::string& folder, int error)
 
 bool VerifiedDownload::place(bool transferred, std::string_view digest, Placement placement)
 {
-    if (!file_)
+    if (!file_) {
+        // An empty document never began a file.
+        const std::string nothing = digestText(received_.finish());
+        if (transferred && problem_.empty() && nothing != digest)
+            problem_ = "the digest text did not match: server " + std::string(digest) + ", local " +
+                       nothing;
         return false;
+    }
     end();
     const std::string got = digestText(received_.finish());
     const bool matches = transferred && whole_ && got == digest;

@@ -395,8 +395,14 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
         {"too large",
          [&] {
              server.put("/quelmor.ctl",
-                        CatalogueServer::Response{
-                            200, "OK", "", {}, false, {}, false, std::string(64 * 1024, 'x')});
+                        CatalogueServer::Response{200,
+                                                  "OK",
+                                                  "",
+                                                  {},
+                                                  false,
+                                                  std::string("HTTP/1.0 200 OK\r\n\r\n"),
+                                                  false,
+                                                  std::string(64 * 1024, 'x')});
          },
          "quelmor.ctl", server.url("/quelmor.ctl") + ": larger than the limit of 64 MiB"},
         {"unwritable folder", [] {}, "missing/quelmor.ctl",

@@ -149,10 +149,12 @@ TEST_F(FaultTest, ControlFileHeldByAnotherProcessEndsTheStartWithTheOpenError)
             window->close();
     });
     closer.start(20);
-    EXPECT_EQ(runProgram(*window), 0);
+    // An error was shown: the program ends as failed.
+    EXPECT_EQ(runProgram(*window), 1);
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Cannot open file quelmor.ctl."));
+    EXPECT_EQ(boxes.shown()[0].details, QStringLiteral("quelmor.ctl: another program is using it"));
     EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Critical));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("fault_tests"));
     EXPECT_EQ(window->phase(), MainWindow::Phase::StartFailed);

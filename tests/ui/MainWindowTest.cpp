@@ -152,7 +152,9 @@ TEST_F(MainWindowTest, FailedUpdateShowsTheMessageBuildsTheGridAndEnds)
     const std::string cause =
         server.url("/quelmor.dig") + ": no digest text: the response holds 31 characters, not 32";
     EXPECT_EQ(boxes.shown()[0].details.toStdString(), cause);
-    EXPECT_EQ(log, "quelmor: " + cause + "\n");
+    // The platform may add lines of its own.
+    EXPECT_NE(log.find("quelmor: " + cause + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("quelmor: "), log.rfind("quelmor: ")) << log;
     EXPECT_TRUE(boxes.shown()[0].transient);
     EXPECT_EQ(window.exitStatus(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("ui_tests"));
