@@ -56,17 +56,17 @@ await() {
     fail "$what did not happen within 20 seconds"
 }
 
-# Waits up to 10 seconds for the launcher to end, and gives its exit status.
-status_of_launcher() {
+# Waits up to 10 seconds for the launcher to end; its exit status goes to
+# $status.
+await_launcher_end() {
     for _ in $(seq 100); do
         kill -0 "$launcher" 2>/dev/null || break
         sleep 0.1
     done
     kill -0 "$launcher" 2>/dev/null && fail "the launcher did not end"
-    local status=0
+    status=0
     wait "$launcher" || status=$?
     launcher=
-    echo "$status"
 }
 
 mkdir -p "$scratch/program" "$scratch/work" "$scratch/site" "$scratch/runtime"
@@ -113,8 +113,11 @@ printf 'http://127.0.0.1:%s/quelmor.ctl\nhttp://127.0.0.1:%s/quelmor.dig\nhttp:/
     "$closed" "$closed" "$closed" >"$scratch/work/distribute.url"
 start_launcher
 await "the failure message" xdotool search --onlyvisible --name '^Quelmor$'
-xdotool key --window "$(xdotool search --onlyvisible --name '^Quelmor$' | head -n 1)" Return
-status=$(status_of_launcher)
+# The box has the focus, as a user finds it; Enter presses its OK.
+sleep 0.5
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Quelmor$' | tail -n 1)"
+xdotool key Return
+await_launcher_end
 [ "$status" -eq 1 ] || fail "after the failure message it ended with $status, not 1"
 grep -q "^quelmor: http://127.0.0.1:$closed/quelmor.dig: connection refused" "$scratch/launcher.log" ||
     fail "the cause is not on the standard error"
@@ -159,8 +162,9 @@ echo half >"$stale"
 start_launcher
 await "the launcher's grid" xdotool search --onlyvisible --name '^Exit test$'
 sleep 0.5
-xdotool key --window "$(xdotool search --onlyvisible --name '^Exit test$' | head -n 1)" ctrl+q
-status=$(status_of_launcher)
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Exit test$' | head -n 1)"
+xdotool key ctrl+q
+await_launcher_end
 [ "$status" -eq 0 ] || fail "closed after its grid it ended with $status, not 0"
 [ ! -e "$stale" ] || fail "the partial file of an earlier run is still there"
 
@@ -171,7 +175,7 @@ start_launcher
 part_file() { compgen -G "$scratch/program/images/.*.part" >/dev/null; }
 await "a logo's partial file" part_file
 kill -TERM "$launcher"
-status=$(status_of_launcher)
+await_launcher_end
 [ "$status" -eq 0 ] || fail "ended by SIGTERM during the update it ended with $status, not 0"
 part_file && fail "a partial file is left: $(ls -a "$scratch/program/images")"
 echo "exit test: 2, 1, 1, 0 and 0 as they should be; no partial file left"
