@@ -24,7 +24,7 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= xserver=
+scratch= server= launcher= xserver= display=
 cleanup() {
     exec 2>/dev/null
     [ -z "$launcher" ] || kill -9 "$launcher" || true
@@ -36,25 +36,7 @@ cleanup() {
 trap cleanup EXIT
 scratch=$(mktemp -d)
 
-await_start() {
-    local name=$1 pid=$2 file=$3 log=$4
-    for _ in $(seq 100); do
-        [ -s "$file" ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
-        sleep 0.1
-    done
-    fail "$name did not start within 10 seconds"
-}
-
-await() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "$what did not happen within 20 seconds"
-}
+source "$(dirname "$0")/waiting.sh"
 
 # Waits up to 10 seconds for the launcher to end; its exit status goes to
 # $status.
@@ -100,11 +82,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$scratch/disp
 grep -q "DISPLAY" "$scratch/display.log" && grep -q "WAYLAND_DISPLAY" "$scratch/display.log" ||
     fail "the message names no display variable: $(cat "$scratch/display.log")"
 
-Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
-    2>"$scratch/xvfb.log" &
-xserver=$!
-await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
-display=:$(cat "$scratch/display")
+start_x_server
 export DISPLAY=$display
 
 # The failure message: nothing listens on the catalogue's port.

@@ -37,34 +37,9 @@ cleanup() {
 trap cleanup EXIT
 scratch=$(mktemp -d)
 
-# Waits up to 10 seconds for a server started in the background to write what
-# it picked (its port, its display number) into a file.
-await_start() {
-    local name=$1 pid=$2 file=$3 log=$4
-    for _ in $(seq 100); do
-        [ -s "$file" ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
-        sleep 0.1
-    done
-    fail "$name did not start within 10 seconds"
-}
+source "$(dirname "$0")/waiting.sh"
 
-# Waits up to 20 seconds for a command to succeed.
-await() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "$what did not happen within 20 seconds"
-}
-
-Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
-    2>"$scratch/xvfb.log" &
-xserver=$!
-await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
-display=:$(cat "$scratch/display")
+start_x_server
 
 site=$scratch/site work=$scratch/work
 mkdir -p "$site" "$work" "$scratch/config/mpv" "$scratch/runtime"
