@@ -4,9 +4,13 @@
 // writes FOLDER/logos/logo-NNNNN.jpg and FOLDER/stations.txt. Each logo is
 // 192 by 64 pixels, a gradient with a few shapes, a few kilobytes like a real
 // logo; the drawing follows from the station's number, so runs repeat.
+//   bench_logos --large COUNT MIB FOLDER
+// writes COUNT logos of about MIB MiB each, FOLDER/logos/large-NNN.jpg, and
+// FOLDER/stations.txt, and prints the size of one.
 //   bench_logos --pixel FILE X Y
 // prints the colour of the JPEG file's pixel (X, Y) as RRGGBB, decoded by Qt,
 // so that a benchmark knows what a painted logo shows there.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -61,6 +65,58 @@ QImage drawLogo(int number)
     return image;
 }
 
+// A picture of noise, which JPEG cannot compress: at quality 100 some three
+// bytes a pixel.
+std::string noiseJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(20240601);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xff000000u | (random() & 0xffffffu);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 100);
+    return bytes.toStdString();
+}
+
+// COUNT logos of about MIB MiB each, one picture of noise under COUNT names,
+// each with a comment segment after its start marker that holds its number,
+// so that each has a digest of its own; and their stations file.
+int writeLargeLogos(int count, double mebibytes, const QString& folder)
+{
+    constexpr int kNoiseWidth = 2048;
+    // The rows that make the size asked for, measured on a sample of noise.
+    const double perRow = double(noiseJpeg(kNoiseWidth, 256).size()) / 256;
+    const std::string picture = noiseJpeg(kNoiseWidth, int(mebibytes * 1024 * 1024 / perRow));
+    if (!QDir().mkpath(folder + QStringLiteral("/logos")))
+        return 1;
+    QFile stations(folder + QStringLiteral("/stations.txt"));
+    if (!stations.open(QIODevice::WriteOnly))
+        return 1;
+    for (int number = 1; number <= count; ++number) {
+        const std::string text = "logo " + std::to_string(number);
+        const auto length = text.size() + 2;
+        std::string logo = picture;
+        logo.insert(2, "\xff\xfe" + std::string(1, char(length >> 8)) +
+                           std::string(1, char(length & 0xff)) + text);
+        const QString name = QStringLiteral("large-%1.jpg").arg(number, 3, 10, QLatin1Char('0'));
+        QFile file(folder + QStringLiteral("/logos/") + name);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(logo.data(), qint64(logo.size())) != qint64(logo.size()))
+            return 1;
+        stations.write(
+            (QStringLiteral("Large %1\thttp://streams.example.org/%1.mp3\tlogos/").arg(number) +
+             name + QLatin1Char('\n'))
+                .toUtf8());
+    }
+    std::printf("%zu\n", picture.size());
+    return 0;
+}
+
 // A whole number from 0 to `most`, or nothing.
 std::optional<int> number(const char* text, int most)
 {
@@ -92,8 +148,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 5 && std::string(argv[1]) == "--pixel")
         return quelmor::printPixel(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "--large")
+        return quelmor::writeLargeLogos(std::stoi(argv[2]), std::stod(argv[3]),
+                                        QString::fromLocal8Bit(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_logos COUNT FOLDER\n"
+                             "       bench_logos --large COUNT MIB FOLDER\n"
                              "       bench_logos --pixel FILE X Y\n");
         return 2;
     }

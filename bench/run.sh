@@ -14,7 +14,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$root/scripts/setup.sh" nginx curl xvfb xauth weston qt6-wayland libxcb1-dev
 (cd "$root" && cmake --preset bench >/dev/null)
 ninja -C "$build" -j2 digest_bench quelmor quelmor-digest quelmor-publish bench_logos launch_timer \
-    delay_proxy
+    delay_proxy peak_memory
 
 BENCH_TABLE=$(mktemp)
 export BENCH_TABLE
@@ -33,6 +33,10 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
     $1 == "time" && $2 == "ratio" {
     printf "quelmor-digest, 256 MiB|md5sum|%s s|%s s|%s|<= 1.10|%s\n", ref, ours, $3, $NF
 }' "$step_log" >>"$BENCH_TABLE"
+
+# quelmor-publish's peak memory on 60 logos of 15 MiB, against the size of one
+# logo, with md5sum's over the same files beside it (target: <= 64 MiB).
+"$root/bench/publish_memory_bench.sh" "$build"
 
 # The whole catalogue update against curl, 2,000 logos, on offscreen, X11 and
 # Wayland (targets: time ratio <= 1.0 offscreen, <= 1.1 on X11 and Wayland).

@@ -244,7 +244,10 @@ TEST_F(DigestToolTest, CheckFailsOnAListThatCannotBeReadOrIsEmpty)
 TEST_F(DigestToolTest, HelpSucceedsAndUnknownOptionsPointToIt)
 {
     const auto help = run({"--help"});
-    EXPECT_NE(help.out.find("--check"), std::string::npos);
+    for (const char* option :
+         {"-c, --check", "-b, --binary", "-t, --text", "-z, --zero", "--ignore-missing", "--quiet",
+          "--status", "--strict", "-w, --warn", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("FAILED open or read"), std::string::npos);
     EXPECT_EQ(help.exitCode, 0);
 
@@ -385,5 +388,133 @@ TEST_F(DigestToolTest, QuietAndStatusSilenceTheCheckAsMd5sumDoes)
         const auto misplaced = run({option, "abc"});
         EXPECT_EQ(misplaced.exitCode, 2);
         EXPECT_NE(misplaced.err.find(option), std::string::npos);
+    }
+}
+
+// md5sum's -b, -t and -z shape the printed lines; a check reads back what -b prints.
+TEST_F(DigestToolTest, BinaryTextAndZeroShapeThePrintedLinesAsMd5sumDoes)
+{
+    dir.write("abc", "abc");
+    dir.write("a\nb", "ab");
+    dir.write("c\\d", "cd");
+    const std::string abc = digestTextOf("abc");
+    const std::string ab = digestTextOf("ab");
+    const std::string cd = digestTextOf("cd");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"-b", "abc"}, abc + " *abc\n"},
+        {{"--binary", "abc", "c\\d"}, abc + " *abc\n\\" + cd + " *c\\\\d\n"},
+        {{"-t", "abc"}, abc + "  abc\n"},
+        {{"--text", "abc"}, abc + "  abc\n"},
+        {{"-b", "-t", "abc"}, abc + "  abc\n"}, // the last of them counts
+        {{"-t", "-b", "abc"}, abc + " *abc\n"},
+        // NUL ends each line, so names need no escapes and lines no mark.
+        {{"-z", "abc", "a\nb", "c\\d"},
+         abc + "  abc" + '\0' + ab + "  a\nb" + '\0' + cd + "  c\\d" + '\0'},
+        {{"--zero", "-b", "a\nb"}, ab + " *a\nb" + '\0'},
+        {{"-z"}, digestTextOf(binary) + "  -" + '\0'},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(c.arguments, binary);
+        EXPECT_EQ(result.out, c.out) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, 0);
+    }
+
+    const auto printed = run({"-b", "abc", "a\nb", "c\\d"});
+    dir.write("list.md5", printed.out);
+    const auto checked = run({"-c", "list.md5"});
+    EXPECT_EQ(checked.out, "abc: OK\n\\a\\nb: OK\n\\c\\\\d: OK\n");
+    EXPECT_EQ(checked.exitCode, 0);
+}
+
+// --ignore-missing passes over files that are not there, and nothing else;
+// --strict and -w ask for what a check always does.
+TEST_F(DigestToolTest, CheckOptionsOfMd5sum)
+{
+    dir.write("abc", "abc");
+    dir.write("b", "b");
+    std::filesystem::create_directory(dir.path("folder"));
+    const std::string ok = line("abc", "abc");
+    const std::string missing = line("x", "missing");
+    const std::string mismatched = line("other", "b");
+    const std::string verifiedNone = "quelmor-digest: list.md5: no file was verified\n";
+    const struct
+    {
+        std::vector<std::string> options;
+        std::string list;
+        std::string out;
+        std::string err; // what standard error holds, or ends with
+        int exitCode;
+    } cases[] = {
+        {{"--ignore-missing"}, missing + ok + missing, "abc: OK\n", "", 0},
+        {{"--ignore-missing", "--status"}, missing + ok, "", "", 0},
+        {{"--ignore-missing", "--quiet"}, ok + missing, "", "", 0},
+        // A list whose files are all gone verifies nothing, which is no success.
+        {{"--ignore-missing"}, missing, "", verifiedNone, 1},
+        {{"--ignore-missing", "--status"}, missing + missing, "", verifiedNone, 1},
+        {{"--ignore-missing"},
+         missing + mismatched,
+         "b: FAILED\n",
+         verifiedNone + "quelmor-digest: WARNING: 1 computed digest did NOT match\n",
+         1},
+        // Only a file that does not exist is passed over.
+        {{"--ignore-missing"},
+         ok + line("x", "folder"),
+         "abc: OK\nfolder: FAILED open or read\n",
+         "quelmor-digest: WARNING: 1 listed file could not be read\n",
+         1},
+        {{"--strict", "-w"}, ok, "abc: OK\n", "", 0},
+        {{"--warn", "--strict"},
+         ok + "malformed\n",
+         "abc: OK\n",
+         "quelmor-digest: list.md5: line 2: improperly formatted: not of the form 'DIGEST  NAME'\n"
+         "quelmor-digest: WARNING: 1 line is improperly formatted\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        dir.write("list.md5", c.list);
+        std::vector<std::string> arguments = {"-c"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("list.md5");
+
+        const auto result = run(arguments);
+
+        const auto context = testing::PrintToString(c.options) + " " + c.list;
+        EXPECT_EQ(result.out, c.out) << context;
+        EXPECT_TRUE(result.err.ends_with(c.err)) << context << "\n" << result.err;
+        EXPECT_EQ(result.err.find("missing"), std::string::npos) << context << "\n" << result.err;
+        EXPECT_EQ(result.exitCode, c.exitCode) << context;
+    }
+}
+
+// As md5sum, an option that means nothing in the mode asked for is an error,
+// not silently dropped.
+TEST_F(DigestToolTest, OptionsOutsideTheirModeAreCommandLineErrors)
+{
+    dir.write("abc", "abc");
+    dir.write("list.md5", line("abc", "abc"));
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string named;
+    } cases[] = {
+        {{"--ignore-missing", "abc"}, "--ignore-missing"},
+        {{"--strict", "abc"}, "--strict"},
+        {{"-w", "abc"}, "--warn"},
+        {{"--warn", "-b", "abc"}, "--warn"},
+        {{"-c", "-b", "list.md5"}, "--binary"},
+        {{"-c", "--text", "list.md5"}, "--text"},
+        {{"--zero", "-c", "list.md5"}, "--zero"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(c.arguments);
+        EXPECT_EQ(result.out, "") << testing::PrintToString(c.arguments);
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+        EXPECT_EQ(result.exitCode, 2);
     }
 }

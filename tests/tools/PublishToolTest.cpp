@@ -35,14 +35,17 @@ class PublishToolTest : public PublishFixture
 {
 protected:
     // A picture whose every block differs, so that its data is most of the file.
-    const std::string detailed = [] {
-        QImage picture(192, 64, QImage::Format_RGB32);
+    static std::string detailedPicture(int height)
+    {
+        QImage picture(192, height, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y,
                                  qRgb((x * 7 + y * 13) % 256, (x * x + y) % 256, (x ^ y) % 256));
         return jpegsamples::encode(picture);
-    }();
+    }
+
+    const std::string detailed = detailedPicture(64);
 };
 
 } // namespace
@@ -155,6 +158,12 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
     dir.write("text.jpg", "not a picture at all");
     dir.write("tables.jpg", jpegsamples::withUndefinedTables(red));
     dir.write("cut.jpg", detailed.substr(0, detailed.size() / 2));
+    // Damage far below the part a cell shows is found all the same.
+    const std::string tall = detailedPicture(1024);
+    dir.write("cut-low.jpg", tall.substr(0, tall.size() * 7 / 8));
+    dir.write("late.jpg", jpegsamples::withSecondFrameAtEnd(tall));
+    // Larger than Qt holds, though its file is small.
+    dir.write("vast.jpg", jpegsamples::declaringSize(red, 20000, 20000));
     std::filesystem::create_directory(dir.path("folder.jpg"));
     dir.write("good.txt", "Old\thttp://old\tred.jpg\n");
     ASSERT_EQ(run({"good.txt", "out", "--base-url", "http://old/"}).exitCode, 0);
@@ -175,6 +184,10 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
         // The library only warns, and the launcher shows grey below the cut.
         {"Cut\thttp://x\tcut.jpg",
          "the logo file 'cut.jpg' is a damaged JPEG picture (Premature end of JPEG file)"},
+        {"Cut low\thttp://x\tcut-low.jpg",
+         "the logo file 'cut-low.jpg' is a damaged JPEG picture (Premature end of JPEG file)"},
+        {"Late\thttp://x\tlate.jpg", "the logo file 'late.jpg' is a damaged JPEG picture (JPEG "},
+        {"Vast\thttp://x\tvast.jpg", "the logo file 'vast.jpg' is a damaged JPEG picture (JPEG "},
         {"Spaced\t http://x\tred.jpg", "the stream URL starts or ends with white space"},
         {"Spaced\thttp://x\v\tred.jpg", "the stream URL starts or ends with white space"},
         {"Two fields\tred.jpg", threeFields + "2 fields"},

@@ -7,6 +7,8 @@
 #include "tools/digest/Messages.h"
 #include "tools/digest/StreamDigester.h"
 
+#include <cerrno>
+
 namespace quelmor {
 namespace {
 
@@ -21,13 +23,15 @@ struct Tally
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
+    std::size_t matched = 0;
 };
 
 enum class Verdict
 {
     Ok,
     Failed,
-    Unreadable
+    Unreadable,
+    Missing // not there, and --ignore-missing given
 };
 
 // A verdict line is read by people, not read back: its name, taken from the
@@ -48,6 +52,8 @@ Verdict checkFile(const CheckLine& entry, StreamDigester& digester, CheckOutput 
         verdict =
             digestText(digester.digest(entry.name)) == entry.digest ? Verdict::Ok : Verdict::Failed;
     } catch (const FileError& error) {
+        if (output.ignoreMissing && error.error() == ENOENT)
+            return Verdict::Missing;
         reportError(error.message());
         verdict = Verdict::Unreadable;
     }
@@ -91,6 +97,9 @@ bool checkList(const std::string& listName, StreamDigester& digester, CheckOutpu
         } else if (const auto entry = parseCheckLine(line)) {
             switch (checkFile(*entry, digester, output)) {
             case Verdict::Ok:
+                ++tally.matched;
+                break;
+            case Verdict::Missing:
                 break;
             case Verdict::Failed:
                 ++tally.mismatched;
@@ -109,6 +118,11 @@ bool checkList(const std::string& listName, StreamDigester& digester, CheckOutpu
         reportError(list.displayName() + ": no digest lines");
         return false;
     }
+    // Ignoring every missing file must not turn a list of files that are
+    // all gone into a check that passes.
+    const bool verifiedNone = output.ignoreMissing && tally.matched == 0;
+    if (verifiedNone)
+        reportError(list.displayName() + ": no file was verified");
     if (!output.status) {
         warnAbout(tally.malformed, "line is improperly formatted",
                   "lines are improperly formatted");
@@ -117,7 +131,7 @@ bool checkList(const std::string& listName, StreamDigester& digester, CheckOutpu
         warnAbout(tally.mismatched, "computed digest did NOT match",
                   "computed digests did NOT match");
     }
-    return tally.malformed + tally.unreadable + tally.mismatched == 0;
+    return !verifiedNone && tally.malformed + tally.unreadable + tally.mismatched == 0;
 }
 
 } // namespace

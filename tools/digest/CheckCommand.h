@@ -10,6 +10,9 @@ struct CheckOutput
 {
     bool quiet = false;  // no "NAME: OK" lines
     bool status = false; // nothing on standard output and no closing warnings
+    // A listed file that does not exist gets no verdict and is no failure; a
+    // list in which no file matched fails all the same, as md5sum's does.
+    bool ignoreMissing = false;
 };
 
 // Checks every file named in each list against its digest text, printing

@@ -15,7 +15,8 @@ bool isStandardInput(const std::string& name)
 
 } // namespace
 
-FileError::FileError(const std::string& name, int error) : Error(name + ": " + std::strerror(error))
+FileError::FileError(const std::string& name, int error)
+    : Error(name + ": " + std::strerror(error)), error_(error)
 {}
 
 InputFile::InputFile(const std::string& name) : name_(name)

@@ -13,6 +13,12 @@ class FileError : public Error
 {
 public:
     FileError(const std::string& name, int error);
+
+    // The system's error number.
+    int error() const { return error_; }
+
+private:
+    int error_;
 };
 
 // A file opened for reading by the name a user gave; "-" is standard input,

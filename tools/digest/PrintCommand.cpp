@@ -6,16 +6,28 @@
 #include "tools/digest/StreamDigester.h"
 
 namespace quelmor {
+namespace {
 
-int printDigests(const std::vector<std::string>& names)
+std::string digestLine(const Md5Digest& digest, const std::string& name, PrintFormat format)
+{
+    const ShownName shown = format.zero ? ShownName{false, name} : shownName(name);
+    std::string line = shown.escaped ? "\\" : "";
+    line += digestText(digest);
+    line += format.binary ? " *" : "  ";
+    line += shown.text;
+    line += format.zero ? '\0' : '\n';
+    return line;
+}
+
+} // namespace
+
+int printDigests(const std::vector<std::string>& names, PrintFormat format)
 {
     StreamDigester digester;
     int status = 0;
     for (const std::string& name : names) {
         try {
-            const Md5Digest digest = digester.digest(name);
-            const ShownName shown = shownName(name);
-            printText((shown.escaped ? "\\" : "") + digestText(digest) + "  " + shown.text + "\n");
+            printText(digestLine(digester.digest(name), name, format));
         } catch (const FileError& error) {
             reportError(error.message());
             status = 1;

@@ -20,9 +20,8 @@ int main(int argc, char** argv)
             printText("quelmor-digest " QUELMOR_VERSION "\n");
             return finishOutput(0);
         }
-        const int status = options.check
-                               ? checkLists(options.operands, {options.quiet, options.status})
-                               : printDigests(options.operands);
+        const int status = options.check ? checkLists(options.operands, options.output)
+                                         : printDigests(options.operands, options.print);
         return finishOutput(status);
     } catch (const UsageError& error) {
         reportError(error.message());

@@ -77,7 +77,7 @@ Catalogue prepareCatalogue(const PublishOptions& options)
         // Relative to the stations file, and named in messages as tried.
         const std::string path = (logoFolder / station.logoFile).string();
         try {
-            Logo logo = loadLogo(path);
+            Logo logo = checkLogo(path);
             if (logo.width != kLogoWidth || logo.height != kLogoHeight)
                 catalogue.notes.push_back(located(
                     options.stationsFile, station.number,
@@ -86,7 +86,7 @@ Catalogue prepareCatalogue(const PublishOptions& options)
                         " pixels; the launcher shows 192 by 64 pixels of it from the top left"));
             published.push_back({station.name, logo.digest, station.streamUrl});
             catalogue.inputs.push_back({path, logo.identity});
-            catalogue.logos.emplace(logo.digest, std::move(logo.bytes));
+            catalogue.logos.emplace(logo.digest, std::move(logo));
         } catch (const Error& error) {
             stations.problems.push_back({station.number, error.message()});
         }

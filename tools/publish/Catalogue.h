@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/publish/LogoFile.h"
 #include "tools/publish/RegularFile.h"
 
 #include <cstddef>
@@ -19,11 +20,12 @@ struct InputFile
     FileIdentity identity;
 };
 
-// Every file of a catalogue, whole and checked, before any of it is written.
+// Every file of a catalogue, checked, before any of it is written: the texts
+// whole, the logos by where their bytes are.
 struct Catalogue
 {
     std::size_t stations = 0;
-    std::map<std::string, std::string> logos; // digest text -> the logo's bytes
+    std::map<std::string, Logo> logos; // digest text -> the first logo file with those bytes
     std::string controlFile;
     std::string digestFile;
     std::optional<std::string> distributeUrl;

@@ -1,7 +1,9 @@
 #include "tools/publish/OutputFolder.h"
 
 #include "catalogue/CatalogueFileNames.h"
+#include "core/Files.h"
 #include "tools/publish/Catalogue.h"
+#include "tools/publish/LogoFile.h"
 #include "tools/publish/PendingFile.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/RegularFile.h"
@@ -79,19 +81,28 @@ std::optional<mode_t> neighbourMode(const std::string& folder, bool logosFirst)
     return mode ? mode : logoMode();
 }
 
-bool alreadyHolds(const std::string& path, std::string_view bytes)
+bool alreadyHolds(const std::string& path, PlannedContents contents)
 {
+    if (contents.logo)
+        return holdsLogo(path, *contents.logo);
     try {
-        return readRegularFile(path, {bytes.size(), "so not the same file"}).bytes == bytes;
+        return readRegularFile(path, {contents.text.size(), "so not the same file"}).bytes ==
+               contents.text;
     } catch (const UnreadableFile&) {
         return false;
     }
 }
 
+// 0, or the system's error number of a failed write.
+int writeContents(PlannedContents contents, int fd)
+{
+    return contents.logo ? copyLogo(*contents.logo, fd) : writeAll(fd, contents.text);
+}
+
 // Adds the file to the plan unless it already holds the bytes; raises when it
 // cannot be replaced or is one of the run's inputs.
 bool plan(std::vector<PlannedFile>& files, const Catalogue& catalogue, const std::string& folder,
-          const std::string& name, std::string_view bytes, std::optional<mode_t> newFileMode)
+          const std::string& name, PlannedContents contents, std::optional<mode_t> newFileMode)
 {
     const std::string path = folder + "/" + name;
     struct stat st
@@ -99,14 +110,14 @@ bool plan(std::vector<PlannedFile>& files, const Catalogue& catalogue, const std
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
             throw OutputError("cannot replace '" + path + "'", errno);
-        files.push_back({folder, name, bytes, newFileMode});
+        files.push_back({folder, name, contents, newFileMode});
         return true;
     }
     // A folder at a file's name would make its rename fail halfway through
     // the renames; it is found before any of them.
     if (S_ISDIR(st.st_mode))
         throw OutputError("cannot replace '" + path + "'", EISDIR);
-    if (alreadyHolds(path, bytes))
+    if (alreadyHolds(path, contents))
         return false;
     const FileIdentity identity{st.st_dev, st.st_ino};
     for (const InputFile& input : catalogue.inputs)
@@ -114,7 +125,7 @@ bool plan(std::vector<PlannedFile>& files, const Catalogue& catalogue, const std
             throw Error("publishing would replace '" + path + "', which is the input file '" +
                         input.path + "' of this run; publish into another folder");
     const auto mode = modeOf(path);
-    files.push_back({folder, name, bytes, mode ? mode : newFileMode});
+    files.push_back({folder, name, contents, mode ? mode : newFileMode});
     return true;
 }
 
@@ -141,16 +152,17 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
         result.logoFolderMode = st.st_mode & kPermissionBits;
 
     const auto logoMode = neighbourMode(folder, true);
-    for (const auto& [digest, bytes] : catalogue.logos)
-        plan(result.logos, catalogue, result.logoFolder, digest + ".jpg", bytes, logoMode);
+    for (const auto& [digest, logo] : catalogue.logos)
+        plan(result.logos, catalogue, result.logoFolder, digest + ".jpg",
+             {.text = {}, .logo = &logo}, logoMode);
 
     const auto textMode = neighbourMode(folder, false);
     result.controlFileChanges =
-        plan(result.texts, catalogue, folder, kControlFileName, catalogue.controlFile, textMode);
-    plan(result.texts, catalogue, folder, kDigestFileName, catalogue.digestFile, textMode);
+        plan(result.texts, catalogue, folder, kControlFileName, {catalogue.controlFile}, textMode);
+    plan(result.texts, catalogue, folder, kDigestFileName, {catalogue.digestFile}, textMode);
     if (catalogue.distributeUrl)
         result.distributeUrlChanges = plan(result.texts, catalogue, folder, kSettingsFileName,
-                                           *catalogue.distributeUrl, textMode);
+                                           {*catalogue.distributeUrl}, textMode);
     return result;
 }
 
@@ -164,12 +176,17 @@ void carryOut(const OutputPlan& plan)
          (plan.logoFolderMode && ::chmod(plan.logoFolder.c_str(), *plan.logoFolderMode) != 0)))
         throw OutputError("cannot create the folder '" + plan.logoFolder + "'", errno);
 
+    const auto pending = [](const PlannedFile& file) {
+        return PendingFile(
+            file.folder, file.name, [&file](int fd) { return writeContents(file.contents, fd); },
+            file.mode);
+    };
     std::vector<PendingFile> logos;
     for (const PlannedFile& file : plan.logos)
-        logos.emplace_back(file.folder, file.name, file.bytes, file.mode);
+        logos.push_back(pending(file));
     std::vector<PendingFile> texts;
     for (const PlannedFile& file : plan.texts)
-        texts.emplace_back(file.folder, file.name, file.bytes, file.mode);
+        texts.push_back(pending(file));
 
     // A launcher that finds the new digest text must find the control file it
     // belongs to, and that control file every logo it names.

@@ -9,13 +9,22 @@
 namespace quelmor {
 
 struct Catalogue;
+struct Logo;
+
+// What a file gets: a text the catalogue holds, or a logo's bytes, read from
+// its file when written. Both are the catalogue's, which outlives the plan.
+struct PlannedContents
+{
+    std::string_view text;
+    const Logo* logo = nullptr;
+};
 
 // One file that publishing writes.
 struct PlannedFile
 {
     std::string folder;
     std::string name;
-    std::string_view bytes;     // the catalogue's, which outlives the plan
+    PlannedContents contents;
     std::optional<mode_t> mode; // none: 0644 less the umask
 };
 
@@ -46,8 +55,10 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder);
 
 // Puts the plan's files in place: each written whole beside its final name,
 // then renamed: the logos, the control file, its digest text,
-// distribute.url. Raises OutputError; before the renames, nothing but made
-// folders has changed.
+// distribute.url. A logo is copied from its file piece by piece, so one logo
+// at a time passes through memory, in pieces. Raises OutputError, or Error
+// when a logo's file no longer holds what was checked; before the renames,
+// nothing but made folders has changed.
 void carryOut(const OutputPlan& plan);
 
 } // namespace quelmor

@@ -1,7 +1,6 @@
 #include "tools/publish/PendingFile.h"
 
 #include "core/FileDescriptor.h"
-#include "core/Files.h"
 #include "tools/publish/PublishErrors.h"
 
 #include <cerrno>
@@ -11,7 +10,7 @@
 
 namespace quelmor {
 
-PendingFile::PendingFile(const std::string& folder, const std::string& name, std::string_view bytes,
+PendingFile::PendingFile(const std::string& folder, const std::string& name, const Writer& write,
                          std::optional<mode_t> mode)
     : file_(folder + "/" + name, 0644)
 {
@@ -19,7 +18,7 @@ PendingFile::PendingFile(const std::string& folder, const std::string& name, std
         throw OutputError("cannot create a file in '" + folder + "'", file_.error());
     int error = mode && ::fchmod(file_.fd(), *mode) != 0 ? errno : 0;
     if (error == 0)
-        error = writeAll(file_.fd(), bytes);
+        error = write(file_.fd());
     if (error == 0 && ::fsync(file_.fd()) != 0)
         error = errno;
     if (error == 0)

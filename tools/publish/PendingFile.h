@@ -2,9 +2,9 @@
 
 #include "core/TemporaryFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <sys/types.h>
 
 namespace quelmor {
@@ -16,10 +16,15 @@ namespace quelmor {
 class PendingFile
 {
 public:
-    // Raises OutputError when the file cannot be written whole. It gets the
+    // Writes the file's contents to the descriptor: 0, or the system's error
+    // number of a failed write.
+    using Writer = std::function<int(int fd)>;
+
+    // Raises OutputError when the file cannot be written whole; what `write`
+    // raises passes on. Either way the temporary file is removed. It gets the
     // given permissions exactly, whatever the umask, so that it reads as the
     // file it replaces or its neighbours do; without them, 0644 less the umask.
-    PendingFile(const std::string& folder, const std::string& name, std::string_view bytes,
+    PendingFile(const std::string& folder, const std::string& name, const Writer& write,
                 std::optional<mode_t> mode);
 
     // Raises OutputError when the rename fails; the temporary file is then removed.

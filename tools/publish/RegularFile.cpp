@@ -85,20 +85,52 @@ std::string readUpTo(int fd, std::size_t most, std::size_t expected)
 
 } // namespace
 
-RegularFile readRegularFile(const std::string& path, SizeLimit limit)
+OpenedFile openRegularFile(const std::string& path, SizeLimit limit)
 {
     struct stat st
     {};
-    const FileDescriptor file = openRegular(path, st);
-    if (static_cast<std::uint64_t>(st.st_size) > limit.bytes)
+    OpenedFile opened{
+        openRegular(path, st), {st.st_dev, st.st_ino}, static_cast<std::uint64_t>(st.st_size)};
+    if (opened.size > limit.bytes)
         throw tooLarge(limit);
+    return opened;
+}
+
+RegularFile readRegularFile(const std::string& path, SizeLimit limit)
+{
+    const OpenedFile file = openRegularFile(path, limit);
     // One byte more than the limit tells a file that grew past it meanwhile.
     RegularFile result;
-    result.bytes = readUpTo(file.get(), limit.bytes + 1, static_cast<std::size_t>(st.st_size) + 1);
+    result.bytes =
+        readUpTo(file.descriptor.get(), limit.bytes + 1, static_cast<std::size_t>(file.size) + 1);
     if (result.bytes.size() > limit.bytes)
         throw tooLarge(limit);
-    result.identity = {st.st_dev, st.st_ino};
+    result.identity = file.identity;
     return result;
+}
+
+FilePieces::FilePieces(const std::string& path, SizeLimit limit)
+    : file_(openRegularFile(path, limit)), limit_(limit),
+      buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize))
+{}
+
+std::string_view FilePieces::next()
+{
+    std::size_t size = 0;
+    while (size < kPieceSize) {
+        const ssize_t n = ::read(file_.descriptor.get(), buffer_.get() + size, kPieceSize - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw systemFailure(errno);
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    read_ += size;
+    if (read_ > limit_.bytes)
+        throw tooLarge(limit_);
+    return {buffer_.get(), size};
 }
 
 std::string readFileStart(const std::string& path, std::size_t count)

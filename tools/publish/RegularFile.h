@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -54,6 +57,44 @@ struct RegularFile
 // /dev/zero that never ends) and a file larger than the limit are refused
 // before a byte is read. Raises UnreadableFile.
 RegularFile readRegularFile(const std::string& path, SizeLimit limit);
+
+// A regular file opened for reading, refused as readRegularFile refuses it,
+// with its identity and its size when it was opened.
+struct OpenedFile
+{
+    FileDescriptor descriptor;
+    FileIdentity identity;
+    std::uint64_t size = 0;
+};
+
+// Raises UnreadableFile.
+OpenedFile openRegularFile(const std::string& path, SizeLimit limit);
+
+// A regular file read piece by piece into one buffer, so that a file of any
+// size is read in the same memory.
+class FilePieces
+{
+public:
+    // Pieces of 64 KiB: few system calls, and a buffer that stays in the cache.
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+
+    // Opens the file as openRegularFile does. Raises UnreadableFile.
+    FilePieces(const std::string& path, SizeLimit limit);
+
+    // The next piece, valid until the next call: kPieceSize bytes but for the
+    // last, so two files read alike are cut alike; empty at the end. Raises
+    // UnreadableFile when a read fails or the file grew past its limit.
+    std::string_view next();
+
+    const FileIdentity& identity() const { return file_.identity; }
+    std::uint64_t size() const { return file_.size; }
+
+private:
+    OpenedFile file_;
+    SizeLimit limit_;
+    std::unique_ptr<char[]> buffer_;
+    std::uint64_t read_ = 0;
+};
 
 // The first bytes of a regular file, at most `count` of them, as a reader
 // that takes only a file's start sees it. Raises UnreadableFile.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <malloc.h>
 #include <string_view>
 
 namespace {
@@ -84,6 +85,16 @@ int check(int& argc, char** argv, const PublishOptions& options)
     return result.problems.empty() ? 0 : 1;
 }
 
+// Each logo is read into a buffer of its own size, up to 16 MiB, which is
+// freed before the next. Left to itself, malloc serves such buffers from the
+// heap once one has been freed, and keeps the holes between them resident:
+// a catalogue of 60 large logos took half again the memory of one of 8. Mapped
+// anew each time, a buffer goes back to the system whole when freed.
+void giveLargeBuffersBack()
+{
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+}
+
 int finish(int status)
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
@@ -93,6 +104,7 @@ int finish(int status)
 
 int main(int argc, char** argv)
 {
+    giveLargeBuffersBack();
     try {
         const PublishOptions options = parsePublishOptions(argc, argv);
         if (options.help) {
