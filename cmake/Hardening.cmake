@@ -25,3 +25,11 @@ if(QUELMOR_HARDENING AND NOT QUELMOR_SANITIZE AND NOT QUELMOR_FUZZ)
     unset(hardened_config)
 endif()
 
+# Whether this build's programs are hardened, for the package tests to hold
+# them to it.
+if(QUELMOR_HARDENING AND NOT QUELMOR_SANITIZE AND NOT QUELMOR_FUZZ
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    set(QUELMOR_HARDENED ON)
+else()
+    set(QUELMOR_HARDENED OFF)
+endif()
