@@ -16,6 +16,7 @@ packages=(
   dpkg-dev file           # cpack's Debian package: dpkg-shlibdeps, and file to find the programs in it
   appstream               # appstreamcli, the check of the AppStream metadata
   desktop-file-utils      # desktop-file-validate, the check of the menu entry
+  lintian                 # Debian's checks of the package
   python3                 # the web server of the demo and of the package test (demo/serve.py)
   xvfb x11-utils          # an X server for the package test, and xwininfo to see its window
   mpv xdotool             # the real player, and clicks from outside, for the end-to-end test

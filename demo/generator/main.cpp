@@ -1,8 +1,7 @@
 // quelmor-demo-art: draws the demo catalogue's logos, named by the stations
-// file, and the launcher's icon. Its pictures are kept in the repository; it
-// runs only when they are to change.
+// file. Its pictures are kept in the repository; it runs only when they are to
+// change. (The launcher's icon is drawn by hand, in desktop/icons/quelmor.svg.)
 #include "core/Files.h"
-#include "demo/generator/IconArt.h"
 #include "demo/generator/LogoArt.h"
 #include "tools/publish/StationsFile.h"
 
@@ -36,12 +35,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fputs("Usage: quelmor-demo-art STATIONS ICONDIR\n", stderr);
+    if (argc != 2) {
+        std::fputs("Usage: quelmor-demo-art STATIONS\n", stderr);
         return 2;
     }
     const std::string stationsPath = argv[1];
-    const std::string iconFolder = argv[2];
     const auto text = quelmor::readWholeFile(stationsPath);
     const auto stations = quelmor::parseStationsFile(text.bytes);
     if (text.error != 0 || !stations.problems.empty() || stations.stations.empty()) {
@@ -57,8 +55,5 @@ int main(int argc, char** argv)
         ok &= save(quelmor::drawLogo(QString::fromStdString(station.name), colour),
                    (folder / station.logoFile).string(), "JPG", 90);
     }
-    for (const int size : {48, 256})
-        ok &= save(quelmor::drawIcon(size),
-                   iconFolder + "/quelmor-" + std::to_string(size) + ".png", "PNG", -1);
     return ok ? 0 : 1;
 }

@@ -30,10 +30,10 @@ public:
     void start();
 
 signals:
-    // Every station before `upTo` is checked: those in `withLogo` (in
+    // The first `checkedCount` stations are checked: those in `withLogo` (in
     // catalogue order) passed, the others have no logo. Each call goes on
     // from where the one before stopped.
-    void checked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
+    void checked(std::size_t checkedCount, const std::vector<std::size_t>& withLogo);
     // The logo of this station could not be read (another program holds it)
     // or is no JPEG; no station from it on gets a logo, and nothing more is told.
     void failed(std::size_t station, std::exception_ptr error);

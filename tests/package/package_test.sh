@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it, in three steps that CTest runs:
+# The Debian package as a user gets it, in steps that CTest runs:
 #   package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME
 #       makes the package from the build tree with CPack, into OUT_DIR
 #   package_test.sh contents DEB
-#       what dpkg says it holds and needs, and its AppStream metadata
+#       what dpkg says it holds and needs, its changelog, and its AppStream
+#       metadata
+#   package_test.sh lintian DEB hardened|plain
+#       Debian's own checks of a package, pedantic ones included: any error or
+#       warning fails, and the rest is shown; a hardened build's programs must
+#       also have all the hardening lintian looks for
 #   package_test.sh launch DEB SOURCE_DIR
 #       the launcher unpacked from it, run by a user who may not write beside
 #       it, on a catalogue the packaged quelmor-publish made and a server on
@@ -60,11 +65,13 @@ check_contents() {
         usr/bin/quelmor usr/bin/quelmor-digest usr/bin/quelmor-publish \
         usr/share/applications/io.github.quelmor.quelmor.desktop \
         usr/share/metainfo/io.github.quelmor.quelmor.metainfo.xml \
-        usr/share/icons/hicolor/48x48/apps/quelmor.png \
-        usr/share/icons/hicolor/256x256/apps/quelmor.png \
-        'usr/share/man/man1/quelmor.1(\.gz)?' \
-        'usr/share/man/man1/quelmor-digest.1(\.gz)?' \
-        'usr/share/man/man1/quelmor-publish.1(\.gz)?'; do
+        usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/quelmor.png \
+        usr/share/icons/hicolor/scalable/apps/quelmor.svg \
+        usr/share/man/man1/quelmor.1.gz \
+        usr/share/man/man1/quelmor-digest.1.gz \
+        usr/share/man/man1/quelmor-publish.1.gz \
+        usr/share/doc/quelmor/copyright \
+        usr/share/doc/quelmor/changelog.gz; do
         grep -Eq "^-[rwx-]{9} root/root +[0-9]+ [^ ]+ [^ ]+ \./$path\$" <<<"$listing" ||
             missing+=("$path")
     done
@@ -84,10 +91,20 @@ check_contents() {
         grep -q "\\b$package" <<<"$depends" || fail "Depends lacks $package: $depends"
     done
 
-    # The metadata as a software centre reads it from the installed tree, which
-    # also finds the menu entry it names.
+    # The changelog's latest entry is the package's version, as apt's
+    # changelog viewer and the package's users take it to be.
     make_scratch
     unpack "$deb" "$scratch/installed"
+    local version logged
+    version=$(dpkg-deb --field "$deb" Version)
+    logged=$(gzip -dc "$scratch/installed/usr/share/doc/quelmor/changelog.gz" |
+        dpkg-parsechangelog --file - --show-field Version) ||
+        fail "dpkg-parsechangelog cannot read the package's changelog"
+    [ "$logged" = "$version" ] ||
+        fail "the changelog's latest entry is version $logged, the package's $version"
+
+    # The metadata as a software centre reads it from the installed tree, which
+    # also finds the menu entry it names.
     appstreamcli validate-tree --no-net "$scratch/installed" ||
         fail "appstreamcli finds the installed metadata faulty (above)"
 }
@@ -264,9 +281,31 @@ $(cat "$scratch/launcher.out")"
     echo "package test: the installed launcher, run as $(as_user id -un), received ${#logos[@]} logos into $cache"
 }
 
+run_lintian() {
+    local deb=$1 hardening=$2 report
+    command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
+    # Errors and warnings are what Debian's archive would refuse or ask to be
+    # fixed; the info and pedantic tags are advice, shown for whoever reads on.
+    # Lintian's note that it runs as root is no finding.
+    if ! report=$(lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1 |
+        grep -v 'running with root privileges is not recommended'; exit "${PIPESTATUS[0]}"); then
+        fail "lintian finds errors or warnings in $deb:"$'\n'"$report"
+    fi
+    # Lintian tells a program built without Debian's hardening only as an
+    # info tag. The launcher reads from the network, so must be fortified; the
+    # digest tool may not be, as its few buffers are sized at run time, which
+    # _FORTIFY_SOURCE=2 leaves to the plain calls.
+    if [ "$hardening" = hardened ] &&
+        grep -E 'hardening-no-(relro|bindnow|pie)|hardening-no-fortify-functions \[usr/bin/quelmor(-publish)?\]' <<<"$report"; then
+        fail "the programs above lack hardening that cmake/Hardening.cmake gives them"
+    fi
+    [ -z "$report" ] || printf '%s\n' "$report"
+}
+
 case ${1:-} in
 make) make_package "$2" "$3" "$4" "$5" ;;
 contents) check_contents "$2" ;;
+lintian) run_lintian "$2" "$3" ;;
 launch) launch "$2" "$3" ;;
-*) fail "usage: package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME | contents DEB | launch DEB SOURCE_DIR" ;;
+*) fail "usage: package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME | contents DEB | lintian DEB hardened|plain | launch DEB SOURCE_DIR" ;;
 esac

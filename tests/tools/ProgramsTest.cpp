@@ -46,7 +46,8 @@ TEST(Programs, PrintTheProjectVersion)
 }
 
 // `cmake --install` puts a manual page for each program where man finds it,
-// each headed by its program's name.
+// compressed as Debian's policy asks, each headed by its program's name and
+// the release's date.
 TEST(Programs, InstallWithTheirManualPages)
 {
     TempDir prefix;
@@ -58,12 +59,17 @@ TEST(Programs, InstallWithTheirManualPages)
 
     for (const std::string program : {"quelmor", "quelmor-digest", "quelmor-publish"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path("bin/" + program))) << program;
-        const std::string page = readFile(prefix.path("share/man/man1/" + program + ".1"));
+        const auto unpacked =
+            runTool({.program = "gzip",
+                     .arguments = {"-dc", prefix.path("share/man/man1/" + program + ".1.gz")}});
+        ASSERT_EQ(unpacked.exitCode, 0) << program << ": " << unpacked.err;
+        const std::string& page = unpacked.out;
         ASSERT_FALSE(page.empty()) << program;
         std::string upper = program;
         std::ranges::transform(upper, upper.begin(),
                                [](unsigned char c) { return std::toupper(c); });
-        EXPECT_TRUE(page.starts_with(".TH " + upper + " 1 ")) << page.substr(0, 80);
+        EXPECT_TRUE(page.starts_with(".TH " + upper + " 1 \"" QUELMOR_RELEASE_DATE "\" "))
+            << page.substr(0, 80);
         EXPECT_NE(page.find("Quelmor " QUELMOR_VERSION), std::string::npos) << program;
         EXPECT_EQ(page.find('@'), std::string::npos) << program << ": a placeholder was left";
     }
