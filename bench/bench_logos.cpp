@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws distinct station logos for the catalogue benchmarks and the stations
 // file that names them, ready for quelmor-publish:
 //   bench_logos COUNT FOLDER

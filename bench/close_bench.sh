@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Closing the window during a start with everything current, on X11 (Xvfb):
 # 50,000 stations, served by nginx on 127.0.0.1. launch_timer closes the
 # launcher's window as a window manager's close button does (WM_DELETE_WINDOW)

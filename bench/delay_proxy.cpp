@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Relays TCP connections to a server, delaying every piece of data by a fixed
 // time in each direction: a link whose round trip is twice the delay, in
 // front of a server on this machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Digest throughput: our Md5 against OpenSSL's MD5 on the same buffers, in
 // one run. OpenSSL computes standard MD5, not the system's variant, but the two
 // do the same work per block, so their speeds compare fairly. Both of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quelmor-digest against md5sum on the same 256 MiB file read from the page
 # cache, timed alternately: the medians and their ratio (target: at most 1.1).
 # Usage: digest_tool_bench.sh [PATH-TO-quelmor-digest]   (RUNS=n sets the runs)

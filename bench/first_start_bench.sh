@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first start over a slow link, against curl: a catalogue of 300 stations,
 # none of whose logos is present and no control file, served by nginx behind
 # delay_proxy, which delays every piece of data by 10 ms each way: a link with

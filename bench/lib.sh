@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the benchmark scripts (sourced, not run): medians, alternating
 # rounds, the nginx that serves the bench catalogues, the catalogues
 # themselves, and the rows of the table that bench/run.sh prints at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program to its end and prints its peak resident memory (VmHWM), as
 // the kernel counts it for the ended child (wait4's ru_maxrss), on standard
 // error, so that the program's own output passes through untouched:

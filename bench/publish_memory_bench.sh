@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quelmor-publish's peak resident memory on 60 logos of about 15 MiB each,
 # against md5sum reading the same files in the same run, alternately; both
 # measured from outside by peak_memory (wait4's ru_maxrss) when they have

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release and runs each; every one prints its ratio
 # against its reference, and a table of them all ends the run. One step per
 # benchmark.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts with everything current: the local control file matches the digest
 # text and every logo is in the cache, so the one transfer is the digest text.
 # The launcher is timed from outside by launch_timer, from its start until

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole catalogue update against curl, on each display platform: a
 # catalogue of 2,000 stations, none of whose logos is present, served by nginx
 # on 127.0.0.1. Ours is the launcher itself, timed from outside by

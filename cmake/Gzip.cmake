@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quelmor_gzip(INPUT OUTPUT): a build step that compresses INPUT into OUTPUT
 # as Debian wants its manual pages and changelogs, at the highest level and
 # without the file's name and time in the header (-n), so that every build of

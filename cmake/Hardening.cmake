@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening Debian builds its own packages with: what dpkg-buildflags gives
 # with hardening=+all on Debian 12 (position-independent programs are GCC's
 # and clang's default there). Release and RelWithDebInfo builds, the package's

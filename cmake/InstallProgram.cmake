@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quelmor_install_program(TARGET): installs a program into bin. A stripped
 # install (`cmake --install --strip`, and CPack's package) also drops the
 # compiler's identification (.comment) and any bare .note section, as Debian's

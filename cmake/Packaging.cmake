@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made from a build tree with `cpack -G DEB`. It holds what
 # `cmake --install` installs, under /usr: the three programs, their manual
 # pages, the menu entry, the icons and the AppStream metadata, and the copyright

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one place that sets the warning flags, for everything built here: the
 # launcher, the tools, the tests, the benchmarks and the fuzz targets. Warnings
 # stop the build only when asked (CI does), so that no user's or packager's

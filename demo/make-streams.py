@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the demo stations' streams: a few seconds of a tune of its own for
 each station, as a WAV file at the stream path the stations file gives.
 

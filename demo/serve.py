@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves a folder over HTTP on 127.0.0.1, on a port the system picks.
 
 Usage: serve.py FOLDER PORTFILE

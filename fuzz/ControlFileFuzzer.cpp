@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control file's path from bytes to entries: the file read with its
 // digest check, its lines, the fields of each field line and the entries.
 // Every entry must come from a pair of lines whose field line has two fields

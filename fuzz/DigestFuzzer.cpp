@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The digest fed in pieces of arbitrary sizes must equal the digest of the
 // whole text in one call, and a file of the same bytes must be accepted,
 // contents and all, by its own digest text and by no other; finishing wipes

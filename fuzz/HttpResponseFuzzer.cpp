@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a server's response, through the client's own response
 // handling: the response reader, the response parser and the document
 // events, with the bytes arriving in pieces the input chooses and its tail

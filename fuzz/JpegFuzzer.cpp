@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A logo of arbitrary bytes, read and decoded as the grid does: the part a
 // cell shows, and the whole picture. A damaged header may raise JpegError when
 // the picture is made, damaged data may be reported by the decoding; nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line splitter and the settings reader on arbitrary contents of
 // distribute.url. The reader must see exactly the lines the splitter makes of
 // the file, cut text settings at 255 characters, read a number as strtoll

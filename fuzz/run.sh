@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, libFuzzer, ASan and UBSan in build-fuzz
 # and runs each for SECONDS (default 30): first over the inputs that once made
 # it fail (fuzz/regressions/<target>/), then fuzzing from a copy of its seed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds the launcher and the publisher's tool, publishes the demo
 # catalogue into build/demo/site, serves it on 127.0.0.1, and starts the
 # launcher in build/demo/work on it. The server stops when the launcher ends.

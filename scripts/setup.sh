@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Quelmor needs to build, test and benchmark.
 # Only what is missing is installed; apt-get update runs only then.
 set -euo pipefail

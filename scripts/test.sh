@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, checks the formatting, builds and runs every test twice: a Release
 # build of everything, then a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer where any report fails; in between, each fuzz

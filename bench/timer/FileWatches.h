@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches on files: a folder filling up, a compositor's protocol log.
 #pragma once
 

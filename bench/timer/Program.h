@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program launch_timer times, seen from outside: its start, its end, and
 // what /proc says of it.
 #pragma once

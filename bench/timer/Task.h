@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What launch_timer waits for, or does, while the program it timed runs.
 #pragma once
 

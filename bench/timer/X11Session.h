@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connection to the X server on $DISPLAY that follows the top-level windows
 // one process maps, as a window manager would see them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What launch_timer watches for, and does, on an X server.
 #pragma once
 

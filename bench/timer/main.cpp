@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a program from outside: from just before it is started until what it
 // should bring about is seen, then ends it. Nothing inside the program can
 // bias the figure.

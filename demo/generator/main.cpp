@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-demo-art: draws the demo catalogue's logos, named by the stations
 // file. Its pictures are kept in the repository; it runs only when they are to
 // change. (The launcher's icon is drawn by hand, in desktop/icons/quelmor.svg.)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the icon's fixed sizes from quelmor.svg, for desktops and software
 # centres that take no SVG. The PNGs are kept in the repository, so this runs
 # only when the SVG changes; it needs rsvg-convert (Debian package

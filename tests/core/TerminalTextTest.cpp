@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from outside as the programs show it on a terminal.
 #include "core/TerminalText.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher's exit statuses and its end on a signal, from the real program
 # on an X server of the test's own:
 #   - a command line it does not understand: 2, with a usage line;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher and the real mpv on an X server of the test's own, as a user
 # sees them: two clicks on two stations of a catalogue served on 127.0.0.1
 # leave one mpv playing, in one window on screen, and the second station's

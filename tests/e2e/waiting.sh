@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the end-to-end scripts share: waiting for what they started. Sourced;
 # the script defines fail() and $scratch.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that fills: a limit on the size of the files this process writes
 // makes the writes of the control file and of logos fall short.
 #include "digest/Md5.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files in the way: an `images` folder that cannot be made or written as
 // expected, and a control file another process holds.
 #include "digest/Md5.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faults/Folder.h"
 
 #include "digest/Md5.h"

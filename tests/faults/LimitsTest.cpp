@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Servers and catalogues that ask for more than any real one: bodies without
 // end, framing lines without end, pictures and names far larger than a logo
 // and a status line can show, and grids larger than any screen. Each start

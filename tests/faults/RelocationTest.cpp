@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server that relocates every request onward, for ever.
 #include "digest/Md5.h"
 #include "faults/Fixture.h"

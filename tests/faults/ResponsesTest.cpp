@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Responses no well-behaved server gives, for the control file and for a logo:
 // cut off, with broken chunk sizes, with a header block of 1 MiB, and with far
 // more body than declared.

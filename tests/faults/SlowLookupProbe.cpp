@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A launcher whose host lookups take half a minute, closed while one runs:
 // the window's settings name a host under slow.test, whose lookup this
 // program answers only after kLookupDelay; other names are looked up as

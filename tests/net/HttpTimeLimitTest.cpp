@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/HttpFixture.h"
 #include "net/TimeLimits.h"
 #include "net/UnansweredAddress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host names that this test program resolves itself, to addresses on this
 // machine, so a transfer meets a host with several addresses: each answer
 // lists them in the order given here. Other names go to the system's resolver.

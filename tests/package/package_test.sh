@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it, in steps that CTest runs:
 #   package_test.sh make CPACK BUILD_DIR OUT_DIR DEB_NAME
 #       makes the package from the build tree with CPack, into OUT_DIR

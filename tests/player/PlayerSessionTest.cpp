@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing stations with stand-in players: small shell scripts that record
 // their name and arguments, then do as the test asks (end at once, fail with
 // a message, or play until asked to quit).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/GridHarness.h"
 
 #include "catalogue/LogoCache.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-publish --check on a published catalogue, in its folder and as a web
 // server on 127.0.0.1 serves it to launchers.
 #include "catalogue/LogoCache.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-digest run as a publisher runs it: as a process, on real files.
 #include "digest/Md5.h"
 #include "support/TempDir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor --install-settings, run as a user runs it: without a display, the
 // settings taken from a file or from a web server on 127.0.0.1.
 #include "support/CatalogueServer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every program answers alike: its version, and its manual page once
 // installed.
 #include "support/TempDir.h"

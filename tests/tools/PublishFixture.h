@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // quelmor-publish run in a folder of its own, with two logos at hand.

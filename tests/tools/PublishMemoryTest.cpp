@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-publish holds one logo at a time: its peak memory stays the same
 // however many logos a catalogue has, and however large they are.
 #include "tools/PublishFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What quelmor-publish does to its output folder: what it refuses before
 // making anything, what it leaves alone, and the permissions of what it writes.
 #include "digest/Md5.h"

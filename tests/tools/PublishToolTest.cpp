@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-publish run as a publisher runs it, its output read back with the
 // launcher's own readers.
 #include "catalogue/ControlFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What quelmor-publish makes, served as it is by a web server, is what a
 // launcher fetches, trusts and lays out.
 #include "digest/Md5.h"

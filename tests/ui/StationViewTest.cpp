@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cells as they are painted and used: where each logo stands and
 // how much of it shows, clicks, keys, the frame, tooltips and names.
 #include "ui/StationView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line at the display's pace: the first text of a frame is taken
 // at once and painted at the next turn, later ones wait for the next frame,
 // and the latest wins.

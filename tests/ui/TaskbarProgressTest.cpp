@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher's progress as a task bar or dock sees it: Update signals on a
 // session bus of the test's own, received by a second connection that
 // subscribes to them the way Plasma's task manager does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-digest: the publisher's tool that makes and checks the digest texts
 // by which the launcher trusts its control file and logos.
 #include "tools/digest/CheckCommand.h"

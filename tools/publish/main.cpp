@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quelmor-publish: turns a publisher's list of stations and their logos into
 // the catalogue files that launchers fetch from a web server, and checks a
 // catalogue that is published.
