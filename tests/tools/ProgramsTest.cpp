@@ -69,8 +69,12 @@ TEST(Programs, InstallWithTheirManualPages)
         std::string upper = program;
         std::ranges::transform(upper, upper.begin(),
                                [](unsigned char c) { return std::toupper(c); });
-        EXPECT_TRUE(page.starts_with(".TH " + upper + " 1 \"" QUELMOR_RELEASE_DATE "\" "))
-            << page.substr(0, 80);
+        // The title line comes first, after the comments.
+        std::string_view text = page;
+        while (text.starts_with(".\\\"") && text.find('\n') != std::string_view::npos)
+            text.remove_prefix(text.find('\n') + 1);
+        EXPECT_TRUE(text.starts_with(".TH " + upper + " 1 \"" QUELMOR_RELEASE_DATE "\" "))
+            << page.substr(0, 120);
         EXPECT_NE(page.find("Quelmor " QUELMOR_VERSION), std::string::npos) << program;
         EXPECT_EQ(page.find('@'), std::string::npos) << program << ": a placeholder was left";
     }
