@@ -80,36 +80,24 @@ bool among(std::string_view name, auto& names)
     return false;
 }
 
-int refuse(const std::string& what)
+CommandLineAnswer endWith(int status)
+{
+    CommandLineAnswer answer;
+    answer.exitStatus = status;
+    return answer;
+}
+
+CommandLineAnswer refuse(const std::string& what)
 {
     logLine(what);
     std::fputs(kUsage, stderr);
     std::fputs("Try 'quelmor --help' for more.\n", stderr);
-    return kUsageExitStatus;
+    return endWith(kUsageExitStatus);
 }
 
 } // namespace
 
-std::optional<SettingsInstallRequest> settingsInstallRequest(int argc, char** argv)
-{
-    std::optional<SettingsInstallRequest> request;
-    bool force = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--force")
-            force = true;
-        else if (argument == kInstallOption && i + 1 < argc)
-            request = SettingsInstallRequest{argv[++i]};
-        else if (argument.starts_with(std::string(kInstallOption) + "="))
-            request =
-                SettingsInstallRequest{std::string(argument.substr(kInstallOption.size() + 1))};
-    }
-    if (request)
-        request->force = force;
-    return request;
-}
-
-std::optional<int> answerCommandLine(int argc, char** argv)
+CommandLineAnswer readCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -118,22 +106,22 @@ std::optional<int> answerCommandLine(int argc, char** argv)
                 std::fputs("quelmor " QUELMOR_VERSION "\n", stdout);
             else
                 printHelp();
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return endWith(std::fflush(stdout) == 0 ? 0 : 1);
         }
     }
-    bool installing = false;
+    std::optional<SettingsInstallRequest> install;
     bool forcing = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == kInstallOption) {
             if (i + 1 == argc)
                 return refuse("option '" + std::string(argument) + "' needs a value");
-            installing = true;
-            ++i;
+            install = SettingsInstallRequest{argv[++i]};
             continue;
         }
         if (argument.starts_with(std::string(kInstallOption) + "=")) {
-            installing = true;
+            install =
+                SettingsInstallRequest{std::string(argument.substr(kInstallOption.size() + 1))};
             continue;
         }
         if (argument == "--force") {
@@ -158,9 +146,13 @@ std::optional<int> answerCommandLine(int argc, char** argv)
             continue;
         return refuse("unknown option '" + std::string(argument) + "'");
     }
-    if (forcing && !installing)
+    if (forcing && !install)
         return refuse("--force goes with --install-settings");
-    return std::nullopt;
+    if (install)
+        install->force = forcing;
+    CommandLineAnswer answer;
+    answer.install = std::move(install);
+    return answer;
 }
 
 } // namespace quelmor

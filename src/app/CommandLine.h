@@ -10,13 +10,19 @@ namespace quelmor {
 // The exit status of a command line that is not understood.
 constexpr int kUsageExitStatus = 2;
 
-// Answers the options that only print something (--help, --version) and
-// refuses what is not understood, with a usage line on the standard error:
-// the exit status then, or none when the launcher is to start. Qt's own
-// options (-platform, -style and the like) are left to the application.
-std::optional<int> answerCommandLine(int argc, char** argv);
+// What the command line asks for.
+struct CommandLineAnswer
+{
+    // The program ends at once with this status: an option that only prints
+    // something (--help, --version) was answered, or the command line was
+    // refused with a usage line on the standard error.
+    std::optional<int> exitStatus;
+    // A settings file to install, without a window.
+    std::optional<SettingsInstallRequest> install;
+};
 
-// The settings file to install, when the command line asks for one.
-std::optional<SettingsInstallRequest> settingsInstallRequest(int argc, char** argv);
+// Reads the command line. Qt's own options (-platform, -style and the like)
+// are left to the application.
+CommandLineAnswer readCommandLine(int argc, char** argv);
 
 } // namespace quelmor

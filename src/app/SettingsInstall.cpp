@@ -19,14 +19,6 @@
 namespace quelmor {
 namespace {
 
-bool isWebSource(const std::string& source)
-{
-    if (schemeLength(source) == 0)
-        return false;
-    const std::string scheme = splitUrl(source).scheme;
-    return scheme == "http" || scheme == "https";
-}
-
 std::string sizeLimitText()
 {
     return std::to_string(kMaxSettingsFileSize / 1024) + " KiB";
@@ -43,7 +35,7 @@ SettingsInstall::~SettingsInstall() = default;
 
 void SettingsInstall::start()
 {
-    if (isWebSource(request_.source)) {
+    if (isWebAddress(request_.source)) {
         client_ = std::make_unique<HttpClient>();
         // One byte past the limit tells a file that is too large.
         sink_ = std::make_unique<MemorySink>(kMaxSettingsFileSize + 1, kMaxSettingsFileSize + 1);

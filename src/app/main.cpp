@@ -35,10 +35,11 @@ int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest
 
 int main(int argc, char** argv)
 {
-    if (const auto status = quelmor::answerCommandLine(argc, argv))
-        return *status;
-    if (const auto request = quelmor::settingsInstallRequest(argc, argv))
-        return installSettings(argc, argv, *request);
+    const quelmor::CommandLineAnswer answer = quelmor::readCommandLine(argc, argv);
+    if (answer.exitStatus)
+        return *answer.exitStatus;
+    if (answer.install)
+        return installSettings(argc, argv, *answer.install);
     if (const auto missing = quelmor::missingDisplay()) {
         quelmor::logLine(*missing);
         return 1;

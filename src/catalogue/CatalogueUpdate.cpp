@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueUpdate.h"
 
 #include "catalogue/ControlFile.h"
+#include "catalogue/DigestResponse.h"
 #include "catalogue/VerifiedDownload.h"
 #include "core/Background.h"
 #include "core/Files.h"
@@ -15,13 +16,6 @@
 
 namespace quelmor {
 namespace {
-
-// The digest response's first characters are the expected digest text.
-constexpr std::size_t kDigestTextLength = 32;
-
-// The most of a digest response read: only its first characters count, and a
-// server that answers without end must not keep the update waiting.
-constexpr std::size_t kMaxDigestAnswer = 4096;
 
 // A digest text is 32 characters; this one can never equal one.
 const std::string kMatchesNothing = "no digest text";

@@ -20,17 +20,6 @@ constexpr std::array<const char*, kSettingsLines> kLineNames{
     "the number of rows of the grid",
     "the window's caption"};
 
-bool isWebAddress(std::string_view line)
-{
-    // The client would take an address without a scheme for http; a settings
-    // file says which.
-    if (schemeLength(line) == 0)
-        return false;
-    const UrlParts parts = splitUrl(line);
-    return (parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty() &&
-           parts.port.has_value();
-}
-
 bool isCount(std::string_view line)
 {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
@@ -43,6 +32,15 @@ bool isCount(std::string_view line)
 }
 
 } // namespace
+
+bool isWebAddress(std::string_view text)
+{
+    if (schemeLength(text) == 0)
+        return false;
+    const UrlParts parts = splitUrl(text);
+    return (parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty() &&
+           parts.port.has_value();
+}
 
 std::vector<std::string> settingsFileProblems(std::string_view text)
 {

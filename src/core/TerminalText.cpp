@@ -3,6 +3,7 @@
 
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quelmor {
@@ -73,6 +74,15 @@ void logLine(std::string_view line)
     const std::string text = "quelmor: " + terminalText(line) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
+}
+
+void logLines(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        logLine(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
 }
 
 } // namespace quelmor

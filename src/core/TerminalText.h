@@ -18,5 +18,7 @@ std::string terminalText(std::string_view text);
 // Writes "quelmor: " and the line, as terminalText() shows it, to the
 // standard error.
 void logLine(std::string_view line);
+// Each line of a text of several, as logLine() writes one.
+void logLines(std::string_view text);
 
 } // namespace quelmor

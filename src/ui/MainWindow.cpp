@@ -190,13 +190,7 @@ QMessageBox* MainWindow::showError(const std::exception_ptr& error)
 {
     failed_ = true;
     logLine(exceptionDisplayText(error));
-    const std::string allDetails = exceptionDetails(error);
-    std::string_view details = allDetails;
-    while (!details.empty()) {
-        const auto end = std::min(details.find('\n'), details.size());
-        logLine(details.substr(0, end));
-        details.remove_prefix(std::min(end + 1, details.size()));
-    }
+    logLines(exceptionDetails(error));
     return showException(error, this);
 }
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What the end-to-end scripts share: waiting for what they started. Sourced;
-# the script defines fail() and $scratch.
+# What the scripts that start the real programs share: waiting for what they
+# started, and an X server of their own. Sourced; the script defines fail()
+# and $scratch.
 
 # Waits up to 10 seconds for a server started in the background to write what
 # it picked (its port, its display number) into a file.

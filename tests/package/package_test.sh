@@ -136,28 +136,7 @@ give_to_user() {
     fi
 }
 
-# Waits up to 10 seconds for a server started in the background to write what
-# it picked (its port, its display number) into a file.
-#   await_start NAME PID FILE LOG
-await_start() {
-    local name=$1 pid=$2 file=$3 log=$4
-    for _ in $(seq 100); do
-        [ -s "$file" ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "$name did not start: $(cat "$log")"
-        sleep 0.1
-    done
-    fail "$name did not start within 10 seconds"
-}
-
-# An X server of the test's own, which any local client may use, so that the
-# window can be seen from outside; it picks a free display number itself.
-start_x_server() {
-    Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
-        2>"$scratch/xvfb.log" &
-    xserver=$!
-    await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
-    display=:$(cat "$scratch/display")
-}
+source "$(dirname "$0")/../e2e/waiting.sh"
 
 # The ids of the launcher's top-level windows that are on screen.
 shown_windows() {

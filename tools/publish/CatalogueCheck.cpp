@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueFileNames.h"
 #include "catalogue/ControlFile.h"
+#include "catalogue/DigestResponse.h"
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
 #include "net/DocumentSink.h"
@@ -15,13 +16,6 @@
 
 namespace quelmor {
 namespace {
-
-// Launchers take the first 32 characters of the digest file as the digest text.
-constexpr std::size_t kDigestTextLength = 32;
-// Only those 32 characters count, so a served digest file is read no further
-// than this: room for the text, its line end and whatever a server adds, while
-// an answer that never ends cannot hold the check.
-constexpr std::size_t kMaxDigestAnswer = 4 * 1024;
 
 constexpr SizeLimit kControlFileLimit = {kMaxControlFileSize,
                                          "the most launchers take for a control file"};

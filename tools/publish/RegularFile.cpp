@@ -60,6 +60,19 @@ FileDescriptor openRegular(const std::string& path, struct stat& st)
     return file;
 }
 
+// One read into the room, taken again when a signal cut it short: the bytes
+// read, 0 at the end of the file.
+std::size_t readSome(int fd, char* into, std::size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw systemFailure(errno);
+    }
+}
+
 // Reads until the end or until `most` bytes are held.
 std::string readUpTo(int fd, std::size_t most, std::size_t expected)
 {
@@ -71,14 +84,10 @@ std::string readUpTo(int fd, std::size_t most, std::size_t expected)
                 break;
             bytes.resize(std::min(most, std::max<std::size_t>(2 * size, 4096)));
         }
-        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw systemFailure(errno);
+        const std::size_t n = readSome(fd, bytes.data() + size, bytes.size() - size);
         if (n == 0)
             break;
-        size += static_cast<std::size_t>(n);
+        size += n;
     }
     bytes.resize(size);
     return bytes;
@@ -119,14 +128,11 @@ std::string_view FilePieces::next()
 {
     std::size_t size = 0;
     while (size < kPieceSize) {
-        const ssize_t n = ::read(file_.descriptor.get(), buffer_.get() + size, kPieceSize - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw systemFailure(errno);
+        const std::size_t n =
+            readSome(file_.descriptor.get(), buffer_.get() + size, kPieceSize - size);
         if (n == 0)
             break;
-        size += static_cast<std::size_t>(n);
+        size += n;
     }
     read_ += size;
     if (read_ > limit_.bytes)
