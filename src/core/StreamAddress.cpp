@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "catalogue/StreamAddress.h"
+#include "core/StreamAddress.h"
 
 #include <algorithm>
 #include <array>
