@@ -53,26 +53,36 @@ std::optional<QList<Word>> splitWords(const QString& line, QString& why)
     return words;
 }
 
-// The word with its field codes filled in; none for an unknown code.
-std::optional<QString> expand(const QString& text, const QString& url, bool& usedUrl, QString& why)
+// A word with its field codes filled in.
+struct Expanded
 {
-    QString out;
+    QString text;
+    bool holdsUrl = false;
+    bool startsWithUrl = false;
+};
+
+// None for an unknown code.
+std::optional<Expanded> expand(const QString& text, const QString& url, QString& why)
+{
+    Expanded out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'%') {
-            out += text[i];
+            out.text += text[i];
             continue;
         }
         const QChar code = i + 1 < text.size() ? text[++i] : QChar();
         switch (code.unicode()) {
         case u'%':
-            out += u'%';
+            out.text += u'%';
             break;
         case u'u':
         case u'U':
         case u'f':
         case u'F':
-            out += url;
-            usedUrl = true;
+            if (out.text.isEmpty() && !url.isEmpty())
+                out.startsWithUrl = true;
+            out.text += url;
+            out.holdsUrl = true;
             break;
         case u'i':
         case u'c':
@@ -110,21 +120,30 @@ std::optional<ExecCommand> execCommand(const QString& line, const QString& url, 
             command.words.append(word.text);
             continue;
         }
-        const auto expanded = expand(word.text, url, usedUrl, why);
+        const auto expanded = expand(word.text, url, why);
         if (!expanded)
             return std::nullopt;
+        // The catalogue's address never chooses the program that is run.
+        if (command.words.isEmpty() && expanded->holdsUrl) {
+            why = QStringLiteral("its program is named by the stream address");
+            return std::nullopt;
+        }
+        usedUrl = usedUrl || expanded->holdsUrl;
         // A word of codes that stand for nothing here, such as %i, or for an
         // empty URL, leaves no argument.
-        if (!expanded->isEmpty())
-            command.words.append(*expanded);
+        if (expanded->text.isEmpty())
+            continue;
+        if (expanded->startsWithUrl)
+            command.startingWithUrl.append(command.words.size());
+        command.words.append(expanded->text);
     }
     if (command.words.isEmpty() || command.words.front().isEmpty()) {
         why = QStringLiteral("it names no program");
         return std::nullopt;
     }
     if (!usedUrl && !url.isEmpty()) {
+        command.startingWithUrl.append(command.words.size());
         command.words.append(url);
-        command.urlAppended = true;
     }
     return command;
 }

@@ -17,11 +17,15 @@ namespace quelmor {
 // argument of its own or within one; %% is a "%". The codes a launcher has
 // no value for (%i, %c, %k and the old %d, %D, %n, %N, %v, %m) are dropped.
 // With no field code for the URL, it is appended as the last argument. An
-// empty URL leaves no argument behind.
+// empty URL leaves no argument behind. The program itself is never named by
+// the URL: a line whose first word holds a field code for it is refused.
 struct ExecCommand
 {
     QStringList words; // the program first
-    bool urlAppended = false;
+    // The places in `words` of the arguments that begin with the URL, the
+    // appended one included: those a program could read as an option when
+    // the URL begins with "-".
+    QList<qsizetype> startingWithUrl;
 };
 
 // The command for the URL; none, with the reason in `why`, for a line that

@@ -23,6 +23,7 @@ struct PlayerCommand
 
     Kind kind;
     QString name; // for messages: "mpv", "the player set in ~/.config/..."
+    // A path; a bare name is one that PATH does not have.
     QString program;
     QStringList arguments;
 };
@@ -46,11 +47,19 @@ struct PlayerSurroundings
 //   3. the first of mpv, vlc, celluloid and mplayer found on PATH;
 //   4. the desktop's opener (xdg-open) on a playlist of the station, which
 //      `playlist` writes; it gives the playlist's path, or none.
-// None, with the reason in `why`, when no player can be started on the URL.
+// A program never gets the URL where it could read it as an option: a known
+// player (by its file name) gets it behind "--", with any options the line
+// writes after %u before that; another program is not started on a URL
+// that begins with "-". None, with the reason in `why`, when no player can
+// be started on the URL.
 std::optional<PlayerCommand> choosePlayer(const QString& url,
                                           const PlayerSurroundings& surroundings,
                                           const std::function<std::optional<QString>()>& playlist,
                                           QString& why);
+
+// The full path of a program found in PATH's folders (the C library's when
+// it is unset), or none. Relative entries are passed over.
+QString findOnPath(const QString& program);
 
 // The user's settings file: $XDG_CONFIG_HOME/quelmor/quelmor.conf, by default
 // in ~/.config.

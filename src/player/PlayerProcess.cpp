@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerProcess.h"
 
-#include <QDir>
+#include "player/ErrorOutput.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,12 +20,6 @@ extern char** environ;
 
 namespace quelmor {
 namespace {
-
-// The last bytes of a player's error output that are read for its last
-// line: a line is a message, and a message is short.
-constexpr off_t kErrorTail = 4096;
-// The longest last line shown: one line of a message box.
-constexpr qsizetype kShownLine = 300;
 
 // How often the end of a player is looked for where the system cannot say it.
 constexpr std::chrono::milliseconds kExitPoll{500};
@@ -47,17 +39,24 @@ QString whyNotStarted(int error)
     }
 }
 
-// A file of no name for the player's error output: it goes when the last
-// descriptor of it is closed, whoever holds it.
-FileDescriptor anonymousFile()
+// A player's error output is read only for its first seconds, and the
+// launcher's end of it closes then, or when the launcher ends; the player
+// must play on, and see its writes fail with EPIPE rather than be killed by
+// SIGPIPE. A program keeps a signal ignored only when its parent ignored it
+// (exec resets the ones that are caught), so the launcher ignores SIGPIPE
+// from its first player on. It costs the launcher nothing: its sockets are
+// written with MSG_NOSIGNAL, and a write to a standard error nobody reads
+// fails as it should. It costs the player's own children the signal too (a
+// shell cannot take back an ignored one): a pipeline in a script sees EPIPE,
+// which it reports, where it would have been ended. Killing a player that
+// writes a message after its first seconds would cost far more.
+void ignoreBrokenPipes()
 {
-    const QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/quelmor-player-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
-    if (file.isOpen())
-        ::unlink(name.data());
-    return file;
+    struct sigaction ignore
+    {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // Owns what posix_spawn needs set up, and undoes it.
@@ -92,7 +91,7 @@ PlayerProcess::PlayerProcess(QString program, QStringList arguments, QObject* pa
 {
     earlyWindow_.setSingleShot(true);
     // Past its first seconds, what the player writes is no one's business.
-    connect(&earlyWindow_, &QTimer::timeout, this, [this] { errors_ = {}; });
+    connect(&earlyWindow_, &QTimer::timeout, this, [this] { errors_.reset(); });
     connect(&exitPoll_, &QTimer::timeout, this, &PlayerProcess::reap);
 }
 
@@ -100,23 +99,27 @@ PlayerProcess::~PlayerProcess() = default;
 
 std::optional<QString> PlayerProcess::start()
 {
-    errors_ = anonymousFile();
+    // Given a bare name, posix_spawn would run it from the working folder.
+    if (!program_.contains(u'/'))
+        return whyNotStarted(ENOENT);
+    ignoreBrokenPipes();
+    errors_ = std::make_unique<ErrorOutput>();
     SpawnSetup setup;
     ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (errors_.isOpen())
-        ::posix_spawn_file_actions_adddup2(setup.actions(), errors_.get(), STDERR_FILENO);
+    if (errors_->isOpen())
+        ::posix_spawn_file_actions_adddup2(setup.actions(), errors_->writeEnd(), STDERR_FILENO);
     else
         ::posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY,
                                            0);
     // A session of its own: the player is no part of the launcher's, and
     // plays on when the launcher ends. It starts with the signals as a
-    // program expects them, whatever the launcher did with its own.
+    // program expects them, whatever the launcher did with its own, but for
+    // SIGPIPE (above).
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGCHLD);
     ::posix_spawnattr_setsigmask(setup.attributes(), &none);
     ::posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
@@ -134,9 +137,10 @@ std::optional<QString> PlayerProcess::start()
     const int error =
         ::posix_spawn(&pid_, argv[0], setup.actions(), setup.attributes(), argv.data(), environ);
     if (error != 0) {
-        errors_ = {};
+        errors_.reset();
         return whyNotStarted(error);
     }
+    errors_->closeWriteEnd();
     running_ = true;
     earlyWindow_.start(kEarlyEnd);
     // A descriptor that becomes readable when the player ends (Linux 5.3).
@@ -181,38 +185,20 @@ void PlayerProcess::reap()
                 : QStringLiteral("it was ended at once by signal %1 (%2)")
                       .arg(WTERMSIG(status))
                       .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
-        if (const QString line = lastErrorLine(); !line.isEmpty())
-            why += QStringLiteral(": ") + line;
-        errors_ = {};
+        if (errors_) {
+            errors_->finish();
+            if (const QString line = errors_->lastLine(); !line.isEmpty())
+                why += QStringLiteral(": ") + line;
+        }
+        errors_.reset();
         // Whoever hears of it may let the process go.
         const QPointer<PlayerProcess> alive(this);
         emit failedEarly(why);
         if (!alive)
             return;
     }
-    errors_ = {};
+    errors_.reset();
     emit ended();
-}
-
-QString PlayerProcess::lastErrorLine() const
-{
-    if (!errors_.isOpen())
-        return {};
-    struct stat st
-    {};
-    if (::fstat(errors_.get(), &st) != 0 || st.st_size == 0)
-        return {};
-    const off_t from = std::max<off_t>(0, st.st_size - kErrorTail);
-    QByteArray tail(qsizetype(st.st_size - from), '\0');
-    const auto n = ::pread(errors_.get(), tail.data(), std::size_t(tail.size()), from);
-    tail.truncate(qsizetype(std::max<ssize_t>(n, 0)));
-    const QList<QByteArray> lines = tail.split('\n');
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        const QString text = QString::fromUtf8(line->trimmed());
-        if (!text.isEmpty())
-            return text.left(kShownLine);
-    }
-    return {};
 }
 
 } // namespace quelmor

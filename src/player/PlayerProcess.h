@@ -16,10 +16,16 @@ class QSocketNotifier;
 
 namespace quelmor {
 
+class ErrorOutput;
+
 // A player started on a station, in a session of its own, so that it plays
-// on when the launcher ends. It reads nothing and its output goes nowhere,
-// but what it writes to its error output in its first seconds is kept, to
-// tell why it ended if it ends then. It is watched until it ends.
+// on when the launcher ends. It reads nothing and its output goes nowhere.
+// Its error output is read in its first seconds, and the last of it kept, to
+// tell why it ended if it ends then; after that it goes nowhere either. It is
+// watched until it ends.
+//
+// Starting one leaves SIGPIPE ignored in the launcher, so that the player
+// inherits it: see ignoreBrokenPipes() for why.
 class PlayerProcess : public QObject
 {
     Q_OBJECT
@@ -28,6 +34,8 @@ public:
     // that does not resolve) gives up within a second or two.
     static constexpr std::chrono::seconds kEarlyEnd{3};
 
+    // The program is a path: a bare name, one not found on PATH, is
+    // reported as not found, never looked for in the working folder.
     PlayerProcess(QString program, QStringList arguments, QObject* parent = nullptr);
     // The player goes on.
     ~PlayerProcess() override;
@@ -47,7 +55,6 @@ signals:
 
 private:
     void reap();
-    QString lastErrorLine() const;
 
     QString program_;
     QStringList arguments_;
@@ -56,7 +63,7 @@ private:
     FileDescriptor exitWatch_;
     std::unique_ptr<QSocketNotifier> exitNotifier_;
     QTimer exitPoll_;
-    FileDescriptor errors_;
+    std::unique_ptr<ErrorOutput> errors_;
     QTimer earlyWindow_;
 };
 

@@ -51,6 +51,10 @@ TEST(ExecLine, SplitsAsADesktopEntrysExecKeyAndFillsInTheUrl)
         {"", {}},
         {"   ", {}},
         {"\"\" %u", {}},
+        // The address never names the program.
+        {"%u", {}},
+        {"/opt/%u --x", {}},
+        {"%i%f", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -67,6 +71,31 @@ TEST(ExecLine, SplitsAsADesktopEntrysExecKeyAndFillsInTheUrl)
     }
 }
 
+// The arguments a program could read as an option when the URL begins with
+// "-": those that begin with it, and no others.
+TEST(ExecLine, TellsWhichArgumentsBeginWithTheUrl)
+{
+    const struct
+    {
+        const char* line;
+        std::vector<qsizetype> starting;
+    } cases[] = {
+        {"mpv %u", {1}}, {"mpv --fs %U --x", {2}}, {"mpv %u.m3u %f", {1, 2}}, {"mpv %i%u", {1}},
+        {"mpv", {1}},    {"mpv --x", {2}},         {"mpv \"%u\"", {2}},       {"mpv --url=%u", {}},
+        {"mpv x%F", {}}, {"mpv %% %u", {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QString why;
+        const auto command =
+            execCommand(QString::fromUtf8(c.line), QStringLiteral("http://radio.example/"), why);
+        ASSERT_TRUE(command.has_value()) << why.toStdString();
+        EXPECT_EQ(std::vector<qsizetype>(command->startingWithUrl.begin(),
+                                         command->startingWithUrl.end()),
+                  c.starting);
+    }
+}
+
 TEST(ExecLine, AnEmptyUrlLeavesNoArgument)
 {
     QString why;
@@ -74,6 +103,7 @@ TEST(ExecLine, AnEmptyUrlLeavesNoArgument)
               (std::vector<std::string>{"mpv", "--x"}));
     EXPECT_EQ(wordsOf(execCommand(QStringLiteral("mpv"), QString(), why)->words),
               std::vector<std::string>{"mpv"});
+    EXPECT_TRUE(execCommand(QStringLiteral("mpv %u"), QString(), why)->startingWithUrl.isEmpty());
 }
 
 } // namespace

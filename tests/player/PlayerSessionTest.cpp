@@ -1,215 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Playing stations with stand-in players: small shell scripts that record
-// their name and arguments, then do as the test asks (end at once, fail with
-// a message, or play until asked to quit).
-#include "player/PlayerSession.h"
-
-#include "support/TempDir.h"
+// Which player a station is played with, on which stream addresses, and what
+// is said when it cannot be.
+#include "PlayerFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QSettings>
 #include <QTest>
 #include <csignal>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <functional>
 
 using namespace quelmor;
 
 namespace {
 
-// One start of a stand-in program: its name and its arguments.
-struct Start
-{
-    std::string program;
-    std::vector<std::string> arguments;
-    bool operator==(const Start&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Start& start)
-{
-    out << start.program << " (";
-    for (const auto& argument : start.arguments)
-        out << '[' << argument << ']';
-    return out << ')';
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a stand-in does once it has recorded its start.
-const char* const kEnds = "";
-const char* const kFails =
-    "echo 'Failed to open the stream' >&2; echo 'Exiting... (Errors)' >&2; exit 2";
-const char* const kPlays =
-    "trap 'echo \"<quit $$>\" >> \"$0.quit\"; exit 0' TERM; echo $$ > \"$0.pid\"\n"
-    "while :; do sleep 0.05; done";
-
-// The variables a player is chosen by, each test's own.
-const char* const kVariables[] = {"PATH", "QUELMOR_PLAYER", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                                  "HOME"};
-
-class PlayerSessionTest : public ::testing::Test
-{
-protected:
-    PlayerSessionTest()
-    {
-        for (const char* name : kVariables)
-            saved_.emplace_back(qEnvironmentVariableIsSet(name), qgetenv(name));
-        qunsetenv("QUELMOR_PLAYER");
-        qputenv("HOME", QFile::encodeName(QString::fromStdString(dir_.path())));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(dir_.path("config"))));
-        QDir().mkpath(QString::fromStdString(dir_.path("runtime")));
-        QFile::setPermissions(QString::fromStdString(dir_.path("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(dir_.path("runtime"))));
-        usePath({});
-        QObject::connect(&session, &PlayerSession::failed,
-                         [this](const QString& message) { failures.push_back(message); });
-    }
-    ~PlayerSessionTest() override
-    {
-        // Stand-ins still playing are asked to quit.
-        for (const auto& pidFile : pidFiles_)
-            if (const std::string pid = readFile(pidFile); !pid.empty())
-                ::kill(std::stoi(pid), SIGKILL);
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i].first)
-                qputenv(kVariables[i], saved_[i].second);
-            else
-                qunsetenv(kVariables[i]);
-        }
-    }
-
-    // Makes PATH a fresh folder holding stand-ins of these names only.
-    void usePath(const std::vector<std::string>& programs, const char* then = kEnds)
-    {
-        const std::string folder = "bin" + std::to_string(++folders_);
-        QDir().mkpath(QString::fromStdString(dir_.path(folder)));
-        for (const auto& name : programs)
-            addProgram(folder + "/" + name, name, then);
-        qputenv("PATH", QFile::encodeName(QString::fromStdString(dir_.path(folder))));
-    }
-
-    std::string addProgram(const std::string& file, const std::string& name,
-                           const char* then = kEnds)
-    {
-        const std::string path =
-            dir_.write(file, "#!/bin/sh\n"
-                             "out='" +
-                                 name +
-                                 "'\n"
-                                 "for a in \"$@\"; do out=\"$out\n[$a]\"; done\n"
-                                 "printf '%s\\n<end>\\n' \"$out\" >> '" +
-                                 record() + "'\n" + then + "\n");
-        QFile::setPermissions(QString::fromStdString(path),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        pidFiles_.push_back(path + ".pid");
-        return path;
-    }
-
-    // QUELMOR_PLAYER names a stand-in outside PATH.
-    void choosePlayer(const char* then = kEnds)
-    {
-        qputenv("QUELMOR_PLAYER", QFile::encodeName(QString::fromStdString(
-                                      addProgram("chosen-player", "chosen", then))));
-    }
-
-    // quelmor.conf's player, as QSettings writes it.
-    void writeSettings(const std::string& text) const
-    {
-        QDir().mkpath(QString::fromStdString(dir_.path("config/quelmor")));
-        dir_.write("config/quelmor/quelmor.conf", text);
-    }
-
-    void configurePlayer(const QString& command)
-    {
-        QSettings(QString::fromStdString(dir_.path("config/quelmor/quelmor.conf")),
-                  QSettings::IniFormat)
-            .setValue(QStringLiteral("player"), command);
-    }
-
-    std::string record() const { return dir_.path("record.txt"); }
-    std::string writeFile(const std::string& name, const std::string& bytes) const
-    {
-        return dir_.write(name, bytes);
-    }
-    std::string runtime(const std::string& name) const
-    {
-        return dir_.path("runtime/quelmor/" + name);
-    }
-
-    // Waits (bounded) until the stand-ins have recorded this many starts.
-    // The starts recorded once a start that was not due would have shown.
-    std::vector<Start> startsAfterAWhile() const
-    {
-        QTest::qWait(300);
-        return recordedStarts();
-    }
-
-    std::vector<Start> waitForStarts(std::size_t count) const
-    {
-        std::vector<Start> starts;
-        // On a timeout the starts recorded so far are returned, for the test to compare.
-        [[maybe_unused]] const bool all =
-            QTest::qWaitFor([&] { return (starts = recordedStarts()).size() >= count; }, 10000);
-        return starts;
-    }
-
-    void play(const std::string& url, const std::string& station = "Aurora FM")
-    {
-        session.play(station, url);
-    }
-
-    PlayerSession session;
-    std::vector<QString> failures;
-
-private:
-    std::vector<Start> recordedStarts() const
-    {
-        std::vector<Start> starts;
-        std::istringstream lines(readFile(record()));
-        Start start;
-        bool named = false;
-        for (std::string line; std::getline(lines, line);) {
-            if (line == "<end>") {
-                starts.push_back(std::exchange(start, {}));
-                named = false;
-            } else if (!named) {
-                start.program = line;
-                named = true;
-            } else {
-                start.arguments.push_back(line.substr(1, line.size() - 2));
-            }
-        }
-        return starts;
-    }
-
-    TempDir dir_;
-    std::vector<std::pair<bool, QByteArray>> saved_;
-    std::vector<std::string> pidFiles_;
-    int folders_ = 0;
-};
+using PlayerSessionTest = PlayerFixture;
 
 const std::string kStream = "http://radio.example/a b 'c' \"d\"";
-
-std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url)
-{
-    return {"--player-operation-mode=pseudo-gui",
-            "--input-ipc-server=" + socket,
-            "--terminal=yes",
-            "--msg-level=all=error",
-            "--",
-            url};
-}
 
 TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
 {
@@ -230,7 +36,7 @@ TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
 
     // 2. The settings file's player, before those on PATH.
     play(kStream);
-    expect({"mpv", {"--configured", kStream}});
+    expect({"mpv", {"--configured", "--", kStream}});
     configurePlayer(QString());
 
     // 3. The known players on PATH, in this order, each started to show its window.
@@ -265,11 +71,13 @@ TEST_F(PlayerSessionTest, TheSettingsFilesPlayerIsACommandLineAsAMenuEntryWrites
         QString command;
         Start expected;
     };
-    const QString dir = QString::fromStdString(record()).section(u'/', 0, -2);
     const Case cases[] = {
         {QStringLiteral("mpv --title \"Radio \\\"now\\\"\" --url=%u --fs"),
          {"mpv", {"--title", "Radio \"now\"", "--url=" + kStream, "--fs"}}},
-        {QStringLiteral("mpv %i 100%%"), {"mpv", {"100%", kStream}}},
+        {QStringLiteral("mpv %i 100%%"), {"mpv", {"100%", "--", kStream}}},
+        // mpv is a known player: the address goes behind "--", and what the
+        // line writes after it stays an option.
+        {QStringLiteral("mpv %u --volume=50"), {"mpv", {"--volume=50", "--", kStream}}},
     };
     std::vector<Start> expected;
     for (const Case& c : cases) {
@@ -282,7 +90,7 @@ TEST_F(PlayerSessionTest, TheSettingsFilesPlayerIsACommandLineAsAMenuEntryWrites
     // Written by hand, with a comma that QSettings would have quoted.
     writeSettings("[General]\nplayer=mpv --af=a,b %u\n");
     play(kStream);
-    expected.push_back({"mpv", {"--af=a,b", kStream}});
+    expected.push_back({"mpv", {"--af=a,b", "--", kStream}});
     EXPECT_EQ(waitForStarts(expected.size()), expected);
     // A command line that breaks the rules starts nothing and says why.
     configurePlayer(QStringLiteral("mpv \"open %u"));
@@ -293,70 +101,143 @@ TEST_F(PlayerSessionTest, TheSettingsFilesPlayerIsACommandLineAsAMenuEntryWrites
     EXPECT_EQ(startsAfterAWhile().size(), expected.size());
 }
 
-TEST_F(PlayerSessionTest, APlayerIsNeverHandedAUrlItCouldTakeForAnOption)
+// A stream address reaches a player only when it is a network address,
+// however the player is chosen: anything else starts nothing, not even the
+// playlist of the desktop's player, and the user is told.
+TEST_F(PlayerSessionTest, OnlyNetworkAddressesArePlayedWhicheverWayThePlayerIsChosen)
 {
-    struct Case
+    const std::string written = path("written-by-the-player");
+    const std::string refused[] = {
+        "av://lavfi:sine=d=0.2,ametadata=mode=add:key=x:value=TEXT,ametadata=mode=print:file=" +
+            written,
+        "lavf://sine",
+        "edl://" + written + ",0,1",
+        "memory://#EXTM3U",
+        "ytdl://abc",
+        "file://" + written,
+        "FILE:" + written,
+        written,
+        "music/a.mp3",
+        "radio.example/live.mp3",
+        "--log-file=" + written,
+        "-",
+        " http://radio.example/a",
+    };
+    const std::string played[] = {"http://radio.example/a", "HTTPS://radio.example/b",
+                                  "rtsp://cam.example/c", "mmsh://radio.example/d"};
+    struct Way
     {
         const char* name;
         std::function<void()> setUp;
     };
-    const Case cases[] = {
-        {"chosen", [this] { choosePlayer(); }},
-        {"configured without %u",
+    const Way ways[] = {
+        {"QUELMOR_PLAYER", [this] { choosePlayer(); }},
+        {"player= in quelmor.conf",
          [this] {
              usePath({"mpv"});
-             configurePlayer(QStringLiteral("mpv"));
+             configurePlayer(QStringLiteral("mpv %u"));
          }},
-        {"celluloid", [this] { usePath({"celluloid"}); }},
+        {"mpv on PATH", [this] { usePath({"mpv"}); }},
+        {"celluloid on PATH", [this] { usePath({"celluloid"}); }},
+        {"the desktop's opener", [this] { usePath({"xdg-open"}); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::size_t starts = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.setUp();
+        for (const std::string& address : refused) {
+            SCOPED_TRACE(address);
+            failures.clear();
+            play(address, "Basalt\x1b[2J Rock");
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0], QStringLiteral("\u201cBasalt\x1b[2J Rock\u201d could not be "
+                                                  "played: its stream address is not a network "
+                                                  "address."));
+        }
         failures.clear();
-        c.setUp();
-        play("--script=/tmp/x.lua");
-        ASSERT_EQ(failures.size(), 1u);
-        EXPECT_TRUE(failures[0].contains(QStringLiteral("could take for an option")));
+        play("", "Silent");
+        EXPECT_EQ(failures,
+                  std::vector<QString>{QStringLiteral(
+                      "\u201cSilent\u201d could not be played: it has no stream address.")});
+        EXPECT_EQ(startsAfterAWhile().size(), starts);
+        failures.clear();
+
+        const bool listed = way.name == std::string("the desktop's opener");
+        for (const std::string& address : played) {
+            play(address);
+            const auto all = waitForStarts(++starts);
+            ASSERT_EQ(all.size(), starts);
+            ASSERT_FALSE(all.back().arguments.empty());
+            const std::string& last = all.back().arguments.back();
+            EXPECT_EQ(listed ? readFile(last) : last,
+                      listed ? "#EXTM3U\n" + address + "\n" : address);
+        }
         qunsetenv("QUELMOR_PLAYER");
         configurePlayer(QString());
     }
-    // mpv and VLC take "--" before the URL, and with it any URL.
-    usePath({"mpv"});
-    play("-vo=null");
-    EXPECT_EQ(waitForStarts(1),
-              (std::vector<Start>{{"mpv", mpvArguments(runtime("mpv.sock"), "-vo=null")}}));
+    for (const QString& failure : failures)
+        ADD_FAILURE() << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(written)));
+    // The opener's playlists: one per stream played, none for the others.
+    EXPECT_EQ(QDir(QString::fromStdString(runtime(""))).entryList({QStringLiteral("*.m3u")}).size(),
+              qsizetype(std::size(played)));
 }
 
-// mpv plays the next station in its own window, told through its control
-// socket; once the user has closed it, the next station starts a new one.
-TEST_F(PlayerSessionTest, MpvTakesTheNextStationInItsWindow)
+// A bare program name is looked for in PATH's folders, never in the working
+// folder, whatever PATH holds.
+TEST_F(PlayerSessionTest, ABareNameIsLookedForOnPathOnly)
 {
-    usePath({"mpv"});
+    const std::string work = path("work");
+    QDir().mkpath(QString::fromStdString(work));
+    addProgram("work/myplayer", "myplayer");
+    const struct WorkingFolder
+    {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } restored;
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work)));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setPath;
+    };
+    const Case cases[] = {
+        {"a folder without it", [this] { usePath({}); }},
+        {"the working folder as .", [] { qputenv("PATH", "."); }},
+        {"an empty entry",
+         [this] {
+             qputenv("PATH", QFile::encodeName(QString::fromStdString(path("bin1") + "::")));
+         }},
+        {"the working folder by a relative name", [] { qputenv("PATH", "../work"); }},
+        {"PATH empty", [] { qputenv("PATH", ""); }},
+        {"PATH unset", [] { qunsetenv("PATH"); }},
+    };
+    const QString settings = QStringLiteral("the player set in ") +
+                             QString::fromStdString(path("config/quelmor/quelmor.conf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setPath();
+        failures.clear();
+        qputenv("QUELMOR_PLAYER", "myplayer");
+        play("http://radio.example/a", "Aurora");
+        qunsetenv("QUELMOR_PLAYER");
+        configurePlayer(QStringLiteral("myplayer --x %u"));
+        play("http://radio.example/a", "Aurora");
+        configurePlayer(QString());
+        EXPECT_EQ(failures,
+                  (std::vector<QString>{
+                      QStringLiteral("\u201cAurora\u201d could not be played with myplayer: the "
+                                     "program was not found."),
+                      QStringLiteral("\u201cAurora\u201d could not be played with %1: the "
+                                     "program was not found.")
+                          .arg(settings)}));
+    }
+    EXPECT_TRUE(startsAfterAWhile().empty());
+    // Where PATH has it, it is the one that runs.
+    qputenv("PATH", QFile::encodeName(QString::fromStdString(work)));
+    qputenv("QUELMOR_PLAYER", "myplayer");
     play("http://radio.example/a");
-    EXPECT_EQ(
-        waitForStarts(1),
-        (std::vector<Start>{{"mpv", mpvArguments(runtime("mpv.sock"), "http://radio.example/a")}}));
-
-    // The stand-in for the running mpv's control socket.
-    QLocalServer mpv;
-    ASSERT_TRUE(mpv.listen(QString::fromStdString(runtime("mpv.sock"))));
-    QByteArray told;
-    QObject::connect(&mpv, &QLocalServer::newConnection, [&] {
-        QLocalSocket* client = mpv.nextPendingConnection();
-        QObject::connect(client, &QLocalSocket::readyRead,
-                         [&told, client] { told += client->readAll(); });
-    });
-    play("http://radio.example/b \"quoted\"");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told.endsWith('\n'); }, 5000));
-    EXPECT_EQ(
-        told,
-        "{\"command\":[\"loadfile\",\"http://radio.example/b \\\"quoted\\\"\",\"replace\"]}\n");
-    EXPECT_EQ(startsAfterAWhile().size(), 1u);
-
-    mpv.close(); // the user closed the player
-    play("http://radio.example/c");
-    EXPECT_EQ(waitForStarts(2).back(),
-              (Start{"mpv", mpvArguments(runtime("mpv.sock"), "http://radio.example/c")}));
-    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(waitForStarts(1), (std::vector<Start>{{"myplayer", {"http://radio.example/a"}}}));
 }
 
 // A player with no means of taking the next station is asked to quit, so
@@ -414,6 +295,19 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
          "with mpv: it ended at once with status 2: Exiting... (Errors)."},
         {"killed", [this] { usePath({"mpv"}, "kill -9 $$"); },
          "with mpv: it was ended at once by signal 9"},
+        // Its last line, however much came before it.
+        {"talks, then fails",
+         [this] {
+             usePath({"mpv"}, "PATH=/usr/bin:/bin awk 'BEGIN { for (i = 0; i < 100000; i++) print "
+                              "\"chatter\" }' >&2\n"
+                              "echo 'Last words' >&2; exit 3");
+         },
+         "with mpv: it ended at once with status 3: Last words."},
+        {"a line overwritten as on a terminal",
+         [this] {
+             usePath({"mpv"}, "printf 'Waiting 1\\rWaiting 2\\rNo route\\n\\n' >&2; exit 4");
+         },
+         "with mpv: it ended at once with status 4: No route."},
         {"no player at all", [this] { usePath({}); },
          "no media player was found: install mpv or VLC, or set one in "},
         {"ends at once, well", [this] { usePath({"mpv"}); }, ""},
@@ -442,9 +336,13 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
 TEST_F(PlayerSessionTest, PlaylistsAreOnePerStreamAndUsedAgain)
 {
     usePath({"xdg-open"});
-    play("http://radio.example/a");
-    play("http://radio.example/b");
-    play("http://radio.example/a");
+    // One at a time: the stand-ins record their starts as they run.
+    for (const char* url :
+         {"http://radio.example/a", "http://radio.example/b", "http://radio.example/a"}) {
+        const std::size_t before = waitForStarts(0).size();
+        play(url);
+        ASSERT_EQ(waitForStarts(before + 1).size(), before + 1);
+    }
     const auto starts = waitForStarts(3);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0].arguments, starts[2].arguments);
@@ -460,9 +358,12 @@ TEST_F(PlayerSessionTest, PlaylistsAreOnePerStreamAndUsedAgain)
     EXPECT_EQ(startsAfterAWhile().size(), 3u);
 }
 
+// And they are not ended for a message written when the launcher no longer
+// reads them.
 TEST_F(PlayerSessionTest, PlayersPlayOnWhenTheLauncherEnds)
 {
-    usePath({"mplayer"}, kPlays);
+    usePath({"mplayer"},
+            "echo $$ > \"$0.pid\"; while :; do echo 'Still here' >&2; sleep 0.05; done");
     auto own = std::make_unique<PlayerSession>();
     own->play("Aurora", "http://radio.example/a");
     ASSERT_EQ(waitForStarts(1).size(), 1u);
@@ -470,9 +371,9 @@ TEST_F(PlayerSessionTest, PlayersPlayOnWhenTheLauncherEnds)
         QString::fromStdString(record()).section(u'/', 0, -2).toStdString() + "/bin2/mplayer.pid");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(pidFile).size() > 0; }, 5000));
     own.reset();
-    QTest::qWait(200);
+    QTest::qWait(300);
     const int pid = std::stoi(readFile(pidFile.toStdString()));
-    EXPECT_EQ(::kill(pid, 0), 0) << "the player was ended with the launcher";
+    EXPECT_TRUE(isRunning(pid)) << "the player was ended with the launcher";
 }
 
 } // namespace
