@@ -39,10 +39,12 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                 "): is the desktop session running, and may this user use it?");
         std::_Exit(1);
     }
+    // A message may carry text from outside, a display's name for one.
+    const QString shown = QString::fromStdString(terminalText(message.toStdString()));
     if (previousHandler)
-        previousHandler(type, context, message);
+        previousHandler(type, context, shown);
     else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, shown)));
 }
 
 } // namespace

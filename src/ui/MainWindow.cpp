@@ -29,7 +29,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 namespace quelmor {
@@ -269,7 +268,7 @@ void MainWindow::play(std::size_t station)
 
 void MainWindow::playFailed(const QString& message)
 {
-    std::fprintf(stderr, "quelmor: %s\n", message.toLocal8Bit().constData());
+    logLine(message.toStdString());
     showWarning(message, this);
 }
 

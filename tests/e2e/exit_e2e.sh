@@ -4,6 +4,8 @@
 # on an X server of the test's own:
 #   - a command line it does not understand: 2, with a usage line;
 #   - no display: 1, with a plain message naming the variables;
+#   - a display name with a control character, which does not answer: 1,
+#     and the name shown escaped on every line that holds it, Qt's own too;
 #   - the failure message, dismissed: 1, the cause on the standard error;
 #   - a start that showed its grid, closed with Ctrl+Q: 0, and the partial
 #     files an earlier, killed run left in the logo cache are gone;
@@ -82,6 +84,14 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$scratch/disp
 [ "$status" -eq 1 ] || fail "without a display it ended with $status, not 1"
 grep -q "DISPLAY" "$scratch/display.log" && grep -q "WAYLAND_DISPLAY" "$scratch/display.log" ||
     fail "the message names no display variable: $(cat "$scratch/display.log")"
+
+# A display that does not answer, named with a control character.
+status=0
+env -u WAYLAND_DISPLAY DISPLAY=$':97\e[2J' QT_QPA_PLATFORM=xcb "$program" 2>"$scratch/name.log" ||
+    status=$?
+[ "$status" -eq 1 ] || fail "with a display that does not answer it ended with $status, not 1"
+! grep -q $'\e' "$scratch/name.log" || fail "a control character reached the terminal: $(cat -v "$scratch/name.log")"
+grep -q 'display :97\\x1b\[2J$' "$scratch/name.log" || fail "Qt's line does not name the display: $(cat "$scratch/name.log")"
 
 start_x_server
 export DISPLAY=$display

@@ -12,12 +12,53 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <unistd.h>
 
 using namespace quelmor;
 
 namespace {
+
+// What is written to the standard error while this lives goes to a file.
+class StandardError
+{
+public:
+    explicit StandardError(std::string file) : file_(std::move(file))
+    {
+        std::fflush(stderr);
+        const int capture = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(capture, STDERR_FILENO);
+        ::close(capture);
+    }
+    ~StandardError() { restore(); }
+    StandardError(const StandardError&) = delete;
+    StandardError& operator=(const StandardError&) = delete;
+
+    // What was written, the standard error given back.
+    std::string text()
+    {
+        restore();
+        std::ifstream in(file_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(std::exchange(saved_, -1));
+    }
+
+    std::string file_;
+    int saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
 
 class MainWindowTest : public LauncherFixture
 {
@@ -364,12 +405,15 @@ TEST_F(MainWindowTest, DoubleClickOnALogoStartsOnePlayerOnItsStream)
 }
 
 // A station that cannot be played says so over the window, naming the
-// station, the player and the reason.
+// station, the player and the reason; the same line goes to standard error,
+// where a control character of the station's name is shown escaped rather
+// than acted on by the terminal.
 TEST_F(MainWindowTest, APlayerThatCannotStartIsReportedOverTheWindow)
 {
-    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    publish({{"Aurora\x1b]0;retitled\x07", "http://radio.example/a", Qt::red}});
     writeServerSettings(1, 1, "");
     qputenv("QUELMOR_PLAYER", "/no/such/player");
+    StandardError standardError(work.path("stderr.txt"));
     MainWindow window(locations());
     ASSERT_TRUE(runStart(window));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -378,9 +422,14 @@ TEST_F(MainWindowTest, APlayerThatCannotStartIsReportedOverTheWindow)
                       view->viewport()->mapTo(&window, QPoint(50, 30)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown()[0].text,
-              QStringLiteral("\u201cAurora\u201d could not be played with /no/such/player: the "
-                             "program was not found."));
+              QStringLiteral("\u201cAurora\x1b]0;retitled\x07\u201d could not be played with "
+                             "/no/such/player: the program was not found."));
     EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Warning));
+    EXPECT_NE(standardError.text().find(
+                  "quelmor: \u201cAurora\\x1b]0;retitled\\x07\u201d could not be played with "
+                  "/no/such/player: the program was not found.\n"),
+              std::string::npos)
+        << standardError.text();
 }
 
 TEST_F(MainWindowTest, CtrlQClosesTheWindow)
