@@ -57,10 +57,12 @@ void printHelp()
 {
     const auto locations = locateCatalogue(Surroundings::ofThisProcess());
     std::fputs(kHelp, stdout);
+    // The paths are made of the working folder's and the home folder's names.
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
-                locations.settingsFile.c_str(),
+                terminalText(locations.settingsFile).c_str(),
                 fileExists(locations.settingsFile) ? "" : " (none: the start fails)",
-                locations.controlFile.c_str(), locations.logoFolder.c_str());
+                terminalText(locations.controlFile).c_str(),
+                terminalText(locations.logoFolder).c_str());
 }
 
 // Qt's own options, which the application object takes from the command

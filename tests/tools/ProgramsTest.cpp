@@ -83,15 +83,18 @@ TEST(Programs, InstallWithTheirManualPages)
 
 // --help tells a user where the launcher looks for its files, and where they
 // are for this user in this folder: here the user's settings file, since the
-// working folder has none.
+// working folder has none. A control character in a folder's name is shown
+// escaped, not acted on by the terminal.
 TEST(Programs, TheLaunchersHelpNamesTheFilesInUse)
 {
     TempDir work;
-    TempDir config;
-    std::filesystem::create_directory(config.path("quelmor"));
-    config.write("quelmor/distribute.url", "c\nd\nl\n");
+    TempDir home;
+    std::filesystem::create_directories(home.path("config\x1b[2J/quelmor"));
+    home.write("config\x1b[2J/quelmor/distribute.url", "c\nd\nl\n");
     QProcessEnvironment environment = withoutDisplay();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.path()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QString::fromStdString(home.path("config\x1b[2J")));
+    const std::string shown = home.path("config\\x1b[2J");
 
     const auto result = runTool({.program = QUELMOR_LAUNCHER,
                                  .arguments = {"--help"},
@@ -100,7 +103,7 @@ TEST(Programs, TheLaunchersHelpNamesTheFilesInUse)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     for (const std::string& expected : std::vector<std::string>{
              "$XDG_CONFIG_HOME/quelmor/distribute.url", "$XDG_CACHE_HOME/quelmor/images",
-             "settings file   " + config.path("quelmor/distribute.url") + "\n",
-             "control file    " + config.path("quelmor/quelmor.ctl") + "\n"})
+             "settings file   " + shown + "/quelmor/distribute.url\n",
+             "control file    " + shown + "/quelmor/quelmor.ctl\n"})
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
 }
