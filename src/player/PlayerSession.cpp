@@ -71,8 +71,6 @@ QString PlayerSession::runtimeFolder()
 
 void PlayerSession::play(const std::string& stationName, const std::string& streamUrl)
 {
-    // A newer click wins over a switch still waiting for mpv's answer.
-    delete pendingSwitch_;
     const QString station = displayText(stationName);
     // The URL ends at its first zero byte, as a command line would end it. The
     // player gets the characters the catalogue's bytes stand for, read by the
@@ -93,6 +91,8 @@ void PlayerSession::play(const std::string& stationName, const std::string& stre
     if (!command)
         return report(station, QString(), why);
 
+    // This click wins over one still waiting for mpv's answer.
+    delete pendingSwitch_;
     switch (command->kind) {
     case Kind::Mpv:
         // The mpv started before, by this launcher or one before it, plays the
