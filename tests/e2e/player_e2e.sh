@@ -3,8 +3,12 @@
 # The launcher and the real mpv on an X server of the test's own, as a user
 # sees them: two clicks on two stations of a catalogue served on 127.0.0.1
 # leave one mpv playing, in one window on screen, and the second station's
-# stream was fetched. The machine has no sound card, so the test's own mpv
-# configuration sends the sound nowhere and draws with plain X11.
+# stream was fetched. The launcher's usual folder for mpv's socket is taken
+# by a file, so it uses another; a second launcher started after the first
+# has ended finds that mpv there and switches it. An mpv that was stopped
+# takes no station: the next click starts a new one. The machine has no
+# sound card, so the test's own mpv configuration sends the sound nowhere and
+# draws with plain X11.
 #   player_e2e.sh BIN_DIR SOURCE_DIR     (KEEP=1 leaves its folder for a look)
 set -euo pipefail
 
@@ -45,6 +49,8 @@ start_x_server
 site=$scratch/site work=$scratch/work
 mkdir -p "$site" "$work" "$scratch/config/mpv" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
+# Not the launcher's: its folder is then quelmor-1 beside it.
+echo "someone else's" >"$scratch/runtime/quelmor"
 cat >"$scratch/config/mpv/mpv.conf" <<'CONF'
 # No sound card here; and no GL on this X server.
 ao=null
@@ -65,6 +71,7 @@ cp "$site/distribute.url" "$work/"
 # The first two stations' streams, as the control file names them.
 mapfile -t streams < <(awk '{ sub(/\r$/, "") } NR % 2 == 0 { print $2 }' "$site/quelmor.ctl" |
     head -n 2)
+first_path=${streams[0]#"$base"}
 second_path=${streams[1]#"$base"}
 # The demo's tunes last a few seconds, after which mpv closes; a station
 # plays on, so these two play a minute of silence.
@@ -81,20 +88,24 @@ done
 
 mkdir -p "$scratch/program"
 cp "$bin/quelmor" "$scratch/program/"
-(
-    cd "$work"
-    export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch XDG_CONFIG_HOME=$scratch/config \
-        XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime
-    unset QUELMOR_PLAYER WAYLAND_DISPLAY
-    exec "$scratch/program/quelmor" >"$scratch/launcher.log" 2>&1
-) &
-launcher=$!
-
 export DISPLAY=$display
-await "the launcher's grid" xdotool search --onlyvisible --name '^Player test$'
-window=$(xdotool search --onlyvisible --name '^Player test$' | head -n 1)
-# Give the first logos their paint before the clicks.
-sleep 1
+
+# Starts the launcher and waits for its grid, whose window goes to $window.
+start_launcher() {
+    (
+        cd "$work"
+        export QT_QPA_PLATFORM=xcb HOME=$scratch XDG_CONFIG_HOME=$scratch/config \
+            XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime
+        unset QUELMOR_PLAYER WAYLAND_DISPLAY
+        exec "$scratch/program/quelmor" >>"$scratch/launcher.log" 2>&1
+    ) &
+    launcher=$!
+    await "the launcher's grid" xdotool search --onlyvisible --name '^Player test$'
+    window=$(xdotool search --onlyvisible --name '^Player test$' | head -n 1)
+    # Give the first logos their paint before the clicks.
+    sleep 1
+}
+start_launcher
 
 mpv_windows() {
     xdotool search --onlyvisible --class '^mpv$' 2>/dev/null || true
@@ -115,9 +126,50 @@ xdotool mousemove --window "$window" 295 30 click 1
 await "the second stream's request" grep -q "GET /$second_path" "$scratch/server.log"
 sleep 1
 
-processes=$(mpv_processes | wc -l)
-windows=$(mpv_windows | wc -l)
-[ "$processes" -eq 1 ] || fail "$processes mpv processes play, where one should"
-[ "$windows" -eq 1 ] || fail "$windows mpv windows are on screen, where one should be"
+# One mpv plays, in one window: $1 of each.
+expect_mpv() {
+    local processes windows
+    processes=$(mpv_processes | wc -l)
+    windows=$(mpv_windows | wc -l)
+    [ "$processes" -eq "$1" ] || fail "$processes mpv processes play, where $1 should"
+    [ "$windows" -eq "$1" ] || fail "$windows mpv windows are on screen, where $1 should be"
+}
+# How often the stream of $1 was asked for.
+fetched() {
+    grep -c "GET /$1 " "$scratch/server.log" || true
+}
+# Whether the stream of $1 was asked for more than $2 times.
+fetched_more() {
+    [ "$(fetched "$1")" -gt "$2" ]
+}
+
+expect_mpv 1
 kill -0 "$launcher" 2>/dev/null || fail "the launcher ended"
+pgrep -af mpv | grep -q -- "--input-ipc-server=$scratch/runtime/quelmor-1/mpv.sock" ||
+    fail "mpv does not listen in the launcher's other folder: $(pgrep -af mpv)"
 echo "player test: one mpv, one window, the second stream fetched"
+
+# The launcher ends, mpv plays on; the next launcher switches it.
+kill -TERM "$launcher"
+wait "$launcher" || true
+launcher=
+[ -d "$scratch/runtime/quelmor-1" ] || fail "the launcher's folder went with it"
+before=$(fetched "$first_path")
+start_launcher
+xdotool mousemove --window "$window" 100 30 click 1
+await "the first stream's request again" fetched_more "$first_path" "$before"
+sleep 1
+expect_mpv 1
+echo "player test: the next launcher switched the mpv the last one left"
+
+# A stopped mpv holds its socket and reads nothing: the click starts a new one.
+stopped=$(mpv_processes)
+kill -STOP "$stopped"
+before=$(fetched "$second_path")
+xdotool mousemove --window "$window" 295 30 click 1
+await "the second stream's request from a new mpv" fetched_more "$second_path" "$before"
+sleep 1
+expect_mpv 2
+[ -S "$scratch/runtime/quelmor-1/mpv.sock.stale" ] || fail "the stopped mpv's socket was not set aside"
+kill -0 "$launcher" 2>/dev/null || fail "the launcher ended"
+echo "player test: a stopped mpv took no station, and a new one plays it"
