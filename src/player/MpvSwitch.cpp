@@ -29,6 +29,12 @@ MpvSwitch::MpvSwitch(QString socketPath, QString url, QObject* parent)
     connect(&socket_, &QLocalSocket::disconnected, this, [this] { finish(false); });
 }
 
+// The socket, closed as it goes, would tell of it to what is gone by then.
+MpvSwitch::~MpvSwitch()
+{
+    socket_.disconnect(this);
+}
+
 void MpvSwitch::start()
 {
     deadline_.start(kAnswerTime);

@@ -24,6 +24,7 @@ public:
     static constexpr std::chrono::seconds kAnswerTime{1};
 
     MpvSwitch(QString socketPath, QString url, QObject* parent = nullptr);
+    ~MpvSwitch() override;
 
     // Connects and sends the command. finished() comes from the event loop,
     // never from within this call; the connection ends when this goes.
