@@ -18,8 +18,9 @@ class HeldLogos
 {
 public:
     // Enough for thousands of logos of the 192 by 64 pixels a cell shows (a
-    // few KiB each), and for two of the largest taken, while a start keeps
-    // well within the memory it takes when the cache can be written.
+    // few KiB each) and for two of the largest taken, while a start that
+    // cannot store its logos takes at most this much more memory than one
+    // that can.
     static constexpr std::uint64_t kMaxTotal = 32 * 1024 * 1024;
 
     // How many more bytes may be held.
