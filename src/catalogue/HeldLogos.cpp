@@ -22,15 +22,15 @@ const std::string* HeldLogos::find(std::string_view digest) const
     return found == logos_.end() ? nullptr : &found->second;
 }
 
-bool readLogo(const LogoCache& cache, const HeldLogos* held, const std::string& digest,
-              std::string& bytes)
+std::optional<std::string_view> readLogo(const LogoCache& cache, const HeldLogos* held,
+                                         const std::string& digest, std::string& buffer)
 {
-    if (const std::string* inMemory = held ? held->find(digest) : nullptr) {
-        bytes = *inMemory;
-        return true;
-    }
+    if (const std::string* inMemory = held ? held->find(digest) : nullptr)
+        return *inMemory;
     const auto path = cache.pathFor(digest);
-    return path && readVerifiedFileInto(*path, digest, LogoCache::kMaxLogoSize, bytes);
+    if (!path || !readVerifiedFileInto(*path, digest, LogoCache::kMaxLogoSize, buffer))
+        return std::nullopt;
+    return buffer;
 }
 
 } // namespace quelmor

@@ -4,6 +4,7 @@
 #include "catalogue/LogoCache.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,11 +39,12 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// The bytes of the logo named by the digest text, into `bytes`: those held in
-// memory, else those of its file in the cache when they match its name. False
-// when it has neither. Raises OpenError when its file exists but cannot be
-// read (another program holds it). `held` may be null.
-bool readLogo(const LogoCache& cache, const HeldLogos* held, const std::string& digest,
-              std::string& bytes);
+// The bytes of the logo named by the digest text: those held in memory, else
+// those of its file in the cache, read into `buffer`, when they match its
+// name; none when it has neither. A logo of many MiB is thus never copied
+// from memory. Raises OpenError when its file exists but cannot be read
+// (another program holds it). `held` may be null.
+std::optional<std::string_view> readLogo(const LogoCache& cache, const HeldLogos* held,
+                                         const std::string& digest, std::string& buffer);
 
 } // namespace quelmor

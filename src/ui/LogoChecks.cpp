@@ -101,9 +101,9 @@ void LogoChecks::submit(std::vector<Job> jobs)
                 return;
             Result result{job.station, Verdict::NoLogo, nullptr};
             try {
-                if (readLogo(cache, held.get(), job.digest, bytes)) {
+                if (const auto logo = readLogo(cache, held.get(), job.digest, bytes)) {
                     // The header alone; the pixels are decoded when shown.
-                    JpegPicture(bytes, {});
+                    JpegPicture(*logo, {});
                     result.verdict = Verdict::Passed;
                 }
             } catch (...) {

@@ -32,14 +32,19 @@ QImage LogoImages::image(const std::string& digest)
 QImage LogoImages::decode(const std::string& digest)
 {
     std::string bytes;
+    std::optional<std::string_view> logo;
     try {
-        if (!readLogo(cache_, held_.get(), digest, bytes))
-            return {};
+        logo = readLogo(cache_, held_.get(), digest, bytes);
     } catch (const Error&) {
         // Held by another program now: the cell stays empty, with no message
         // from inside a paint.
         return {};
     }
+    if (!logo)
+        return {};
+    // The picture owns its bytes: a logo held in memory lends it a copy.
+    if (logo->data() != bytes.data())
+        bytes.assign(*logo);
     try {
         JpegDecoding decoding = JpegPicture(std::move(bytes)).decode(kShown);
         if (decoding.error && damaged_.insert(digest).second)

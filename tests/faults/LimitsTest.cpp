@@ -75,16 +75,18 @@ protected:
     // its start marker, which a reader skips.
     static std::string padded(const std::string& jpeg, std::size_t size)
     {
-        std::string bytes = jpeg.substr(0, 2);
+        std::string bytes;
+        bytes.reserve(size);
+        bytes.append(jpeg, 0, 2);
         for (std::size_t left = size - jpeg.size(); left >= 4;) {
             const std::size_t length = std::min<std::size_t>(left - 2, 0xffff);
             bytes += "\xff\xfe";
             bytes += char(length >> 8);
             bytes += char(length & 0xff);
-            bytes += std::string(length - 2, 'c');
+            bytes.append(length - 2, 'c');
             left -= length + 2;
         }
-        return bytes + jpeg.substr(2);
+        return bytes.append(jpeg, 2);
     }
 
     // A catalogue whose control file is served as given; the digest text
@@ -231,17 +233,19 @@ TEST_F(Limits, AShareLogoIsHeldOnce)
 TEST_F(Limits, LogosHeldInMemoryStayWithinTheirBound)
 {
     program.write("images", "not a folder");
-    // Three of these do not fit in the bound; two do, with room to spare.
-    const std::size_t large = HeldLogos::kMaxTotal * 3 / 8;
-    const std::string logos[] = {padded(jpeg(Qt::red), large), padded(jpeg(Qt::green), large),
-                                 padded(jpeg(Qt::blue), large), jpeg(Qt::yellow)};
-    ASSERT_LT(logos[0].size(), std::size_t(LogoCache::kMaxLogoSize));
+    // Two of these fit in the bound, a third does not.
+    const std::size_t large = HeldLogos::kMaxTotal * 11 / 32;
+    ASSERT_LT(large, std::size_t(LogoCache::kMaxLogoSize));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    std::vector<std::string> digests;
     std::string control;
-    for (const std::string& logo : logos) {
-        server.put("/logos/" + digestTextOf(logo) + ".jpg", logo);
-        control += "S" + std::to_string(control.size()) + "\r\n" + digestTextOf(logo) + " u\r\n";
+    for (const QColor& colour : colours) {
+        std::string logo = colour == Qt::yellow ? jpeg(colour) : padded(jpeg(colour), large);
+        digests.push_back(digestTextOf(logo));
+        server.put("/logos/" + digests.back() + ".jpg", std::move(logo));
+        control += "S" + std::to_string(digests.size()) + "\r\n" + digests.back() + " u\r\n";
     }
-    control += "Shares the third\r\n" + digestTextOf(logos[2]) + " u\r\n";
+    control += "Shares the third\r\n" + digests[2] + " u\r\n";
     serveControlFile(control, {200, "OK", control});
     writeServerSettings(1, 5, "Held");
 
@@ -250,7 +254,7 @@ TEST_F(Limits, LogosHeldInMemoryStayWithinTheirBound)
 
     EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1, 3}));
     EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(),
-                         "/logos/" + digestTextOf(logos[2]) + ".jpg"),
+                         "/logos/" + digests[2] + ".jpg"),
               1);
     EXPECT_TRUE(boxes.shown().empty());
 }
