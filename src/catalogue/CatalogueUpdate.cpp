@@ -3,6 +3,7 @@
 
 #include "catalogue/ControlFile.h"
 #include "catalogue/DigestResponse.h"
+#include "catalogue/HeldLogos.h"
 #include "catalogue/VerifiedDownload.h"
 #include "core/Background.h"
 #include "core/Files.h"
@@ -11,8 +12,9 @@
 #include "net/HttpTransfer.h"
 #include "net/MemorySink.h"
 
+#include <algorithm>
 #include <chrono>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace quelmor {
 namespace {
@@ -37,8 +39,10 @@ struct CatalogueUpdate::Loading
     std::vector<Station> stations;
     // Per station: its logo was missing when the stations were read.
     std::vector<bool> lacking;
-    // The logos fetched so far, stored or not.
-    std::unordered_set<std::string> fetched;
+    // The logos fetched so far, each with whether it was had: stored, or
+    // held in memory.
+    std::unordered_map<std::string, bool> fetched;
+    std::shared_ptr<HeldLogos> held = std::make_shared<HeldLogos>();
     std::size_t next = 0;
     qint64 missing = 0;
     qint64 passed = 0;
@@ -125,13 +129,19 @@ void CatalogueUpdate::noControlFile()
 void CatalogueUpdate::checkControlFile(void (CatalogueUpdate::*otherwise)())
 {
     // Before this run writes anything, what earlier runs that were killed
-    // left half written goes, once.
-    std::vector<std::string> untidy;
-    if (!std::exchange(tidied_, true))
-        untidy = {parentFolder(controlFile_), cache_.folder()};
+    // left half written goes, once: in each folder only the files received
+    // for that folder's own names, since the control file's folder may be
+    // the user's home, and any other hidden file there someone else's.
+    std::vector<std::pair<std::string, FinalNameTest>> untidy;
+    if (!std::exchange(tidied_, true)) {
+        const std::string controlName = controlFile_.substr(controlFile_.rfind('/') + 1);
+        untidy.emplace_back(parentFolder(controlFile_),
+                            [controlName](std::string_view name) { return name == controlName; });
+        untidy.emplace_back(cache_.folder(), &LogoCache::isLogoFileName);
+    }
     auto check = [file = controlFile_, digest = expectedDigest_, untidy = std::move(untidy)] {
-        for (const std::string& folder : untidy)
-            removeAbandonedTemporaryFiles(folder);
+        for (const auto& [folder, ours] : untidy)
+            removeAbandonedTemporaryFiles(folder, ours);
         ControlFileCheck checked;
         try {
             checked.text = readVerifiedFile(file, digest, kMaxControlFileSize);
@@ -196,9 +206,14 @@ void CatalogueUpdate::loadStations()
         const Station& station = loading.stations[i];
         emit statusChanged("Processing " + station.name);
         if (loading.lacking[i]) {
-            // Another station may have brought the same logo meanwhile.
-            if (!loading.fetched.contains(station.logoDigest) || cache_.lacks(station.logoDigest))
+            // A logo is fetched once a start, however many stations share it:
+            // one that failed would fail again, and a server that does not
+            // answer would keep the start waiting once more for each station.
+            const auto fetched = loading.fetched.find(station.logoDigest);
+            if (fetched == loading.fetched.end())
                 return fetchLogo(station);
+            if (!fetched->second)
+                emit statusChanged("Fetching " + station.name);
             emit progress(++loading.passed, loading.missing);
         }
         if (sliceIsOver())
@@ -207,6 +222,7 @@ void CatalogueUpdate::loadStations()
     UpdateResult result;
     result.verified = true;
     result.stations = std::move(loading.stations);
+    result.heldLogos = std::move(loading.held);
     loading_.reset();
     finish(std::move(result));
 }
@@ -214,13 +230,14 @@ void CatalogueUpdate::loadStations()
 void CatalogueUpdate::fetchLogo(const Station& station)
 {
     emit statusChanged("Fetching " + station.name);
-    loading_->fetched.insert(station.logoDigest);
+    loading_->fetched.emplace(station.logoDigest, false);
     // Made once a run; should it go missing later, the logo's file cannot be
     // created and the logo is fetched at the next start.
     if (!logoFolderMade_)
         logoFolderMade_ = cache_.makeFolder();
-    download_ = std::make_unique<VerifiedDownload>(*cache_.pathFor(station.logoDigest),
-                                                   LogoCache::kMaxLogoSize);
+    download_ = std::make_unique<VerifiedDownload>(
+        *cache_.pathFor(station.logoDigest), LogoCache::kMaxLogoSize,
+        std::min(LogoCache::kMaxLogoSize, loading_->held->room()));
     fetch(logoUrl(settings_.logoBaseUrl, station.logoDigest), *download_,
           &CatalogueUpdate::logoArrived);
 }
@@ -229,14 +246,19 @@ void CatalogueUpdate::logoArrived()
 {
     Loading& loading = *loading_;
     const Station& station = loading.stations[loading.next - 1];
-    if (!download_->place(transfer_->succeeded(), station.logoDigest,
-                          VerifiedDownload::Placement::KeepExisting)) {
+    const bool placed = download_->place(transfer_->succeeded(), station.logoDigest,
+                                         VerifiedDownload::Placement::KeepExisting);
+    if (!placed) {
         // A cache that cannot be written is told once, not for every logo.
         if (!download_->couldNotWrite())
             reportStep(logoUrl(settings_.logoBaseUrl, station.logoDigest), download_->problem());
         else if (!std::exchange(logoFolderUnwritableTold_, true))
             emit problem(download_->problem() + "; logos are fetched again at each start");
     }
+    // What the cache could not take is shown from memory, this start only.
+    auto held = download_->takeHeld();
+    loading.fetched[station.logoDigest] =
+        placed || (held && loading.held->hold(station.logoDigest, std::move(*held)));
     transfer_.reset();
     download_.reset();
     emit progress(++loading.passed, loading.missing);

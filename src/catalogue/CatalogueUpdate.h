@@ -18,6 +18,7 @@
 namespace quelmor {
 
 class DocumentSink;
+class HeldLogos;
 class HttpTransfer;
 class MemorySink;
 class VerifiedDownload;
@@ -29,13 +30,17 @@ struct UpdateResult
 {
     bool verified = false;
     std::vector<Station> stations; // empty unless verified
+    // The logos fetched that the cache could not take; null unless verified.
+    std::shared_ptr<const HeldLogos> heldLogos;
     std::exception_ptr error;
 };
 
 // Brings the local copy of the catalogue up to date: fetches the server's
 // digest text, checks the local control file against it, fetches the control
 // file when it does not match and checks it again, then loads its stations and
-// fetches every logo missing from the cache, one transfer at a time. Each step
+// fetches every logo missing from the cache, one transfer at a time, each
+// logo once however many stations share it. Logos the cache cannot take are
+// held in memory for this start, as far as HeldLogos has room. Each step
 // is announced with statusChanged() before it starts. The work goes in steps
 // between which the event loop runs; destroying the update abandons it at
 // once, and no later transfer starts.

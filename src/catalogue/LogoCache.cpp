@@ -2,6 +2,7 @@
 #include "catalogue/LogoCache.h"
 
 #include "core/Files.h"
+#include "digest/Md5.h"
 
 #include <QDir>
 
@@ -12,6 +13,13 @@ std::optional<std::string> LogoCache::pathFor(std::string_view digest) const
     if (digest.find_first_of("/\\") != std::string_view::npos)
         return std::nullopt;
     return folder_ + "/" + std::string(digest) + ".jpg";
+}
+
+bool LogoCache::isLogoFileName(std::string_view name)
+{
+    constexpr std::string_view kExtension = ".jpg";
+    return name.ends_with(kExtension) &&
+           isDigestText(name.substr(0, name.size() - kExtension.size()));
 }
 
 bool LogoCache::lacks(std::string_view digest) const

@@ -27,6 +27,10 @@ public:
     // which could name a file elsewhere.
     std::optional<std::string> pathFor(std::string_view digest) const;
 
+    // Whether the name is one the cache gives a logo file: a digest text and
+    // ".jpg". Other names in the folder are none of the launcher's.
+    static bool isLogoFileName(std::string_view name);
+
     // The digest text has a logo path and no file is there yet.
     bool lacks(std::string_view digest) const;
 

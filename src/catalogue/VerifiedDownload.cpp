@@ -16,6 +16,16 @@ public:
     {}
 };
 
+// Ends the transfer of a document that no longer fits in the memory it is
+// received into.
+class NoRoom : public Error
+{
+public:
+    explicit NoRoom(const std::string& destination)
+        : Error("The document for " + destination + " does not fit in memory")
+    {}
+};
+
 std::string mebibytes(std::uint64_t bytes)
 {
     constexpr std::uint64_t kMiB = 1024 * 1024;
@@ -26,8 +36,9 @@ std::string mebibytes(std::uint64_t bytes)
 
 } // namespace
 
-VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLimit)
-    : destination_(std::move(destination)), sizeLimit_(sizeLimit)
+VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLimit,
+                                   std::uint64_t memoryRoom)
+    : destination_(std::move(destination)), sizeLimit_(sizeLimit), memoryRoom_(memoryRoom)
 {}
 
 void VerifiedDownload::begin()
@@ -37,13 +48,17 @@ void VerifiedDownload::begin()
         file_.reset();
         couldNotWrite_ = true;
         problem_ = "cannot write in " + parentFolder(destination_) + ": " + systemReason(error);
+        if (memoryRoom_ > 0) {
+            memory_.emplace();
+            return;
+        }
         throw CreateError(destination_, systemReason(error));
     }
 }
 
 void VerifiedDownload::write(std::string_view bytes)
 {
-    if (!file_ || !whole_)
+    if ((!file_ && !memory_) || !whole_)
         return;
     if (bytes.size() > sizeLimit_ - size_) {
         whole_ = false;
@@ -52,6 +67,8 @@ void VerifiedDownload::write(std::string_view bytes)
     }
     size_ += bytes.size();
     received_.update(bytes);
+    if (memory_)
+        return keepInMemory(bytes);
     // A short write (a full disk) is no error of the transfer's; the file
     // just is not whole.
     if (const int error = writeAll(file_->fd(), bytes); error != 0)
@@ -66,6 +83,17 @@ void VerifiedDownload::end()
         noteWriteError(parentFolder(destination_), error);
 }
 
+void VerifiedDownload::keepInMemory(std::string_view bytes)
+{
+    if (bytes.size() > memoryRoom_ - memory_->size()) {
+        // What does not fit could not be used: it is read no further.
+        whole_ = false;
+        memory_.reset();
+        throw NoRoom(destination_);
+    }
+    memory_->append(bytes);
+}
+
 void VerifiedDownload::noteWriteError(const std::string& folder, int error)
 {
     if (whole_)
@@ -75,6 +103,12 @@ void VerifiedDownload::noteWriteError(const std::string& folder, int error)
 
 bool VerifiedDownload::place(bool transferred, std::string_view digest, Placement placement)
 {
+    if (memory_) {
+        if (transferred && whole_ && digestText(received_.finish()) == digest)
+            held_ = std::move(*memory_);
+        memory_.reset();
+        return false;
+    }
     if (!file_) {
         // An empty document never began a file.
         const std::string nothing = digestText(received_.finish());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quelmor {
 
@@ -28,10 +29,14 @@ public:
         KeepExisting // a file already at the destination stays
     };
 
-    VerifiedDownload(std::string destination, std::uint64_t sizeLimit);
+    // Where no file can be made beside the destination, a document of up to
+    // `memoryRoom` bytes is received into memory instead, when that is more
+    // than 0: it cannot take its place, but may still be used as it is.
+    VerifiedDownload(std::string destination, std::uint64_t sizeLimit,
+                     std::uint64_t memoryRoom = 0);
 
     // Raises CreateError naming the destination when no file can be made
-    // beside it, which drops the transfer.
+    // beside it and there is no room in memory, which drops the transfer.
     void begin() override;
     void write(std::string_view bytes) override;
     void end() override;
@@ -46,13 +51,21 @@ public:
     const std::string& problem() const { return problem_; }
     // No file could be made beside the destination.
     bool couldNotWrite() const { return couldNotWrite_; }
+    // The document received into memory, once place() found it whole and its
+    // digest text the expected one; none otherwise, and after the first call.
+    std::optional<std::string> takeHeld() { return std::exchange(held_, std::nullopt); }
 
 private:
     void noteWriteError(const std::string& path, int error);
+    void keepInMemory(std::string_view bytes);
 
     std::string destination_;
     std::uint64_t sizeLimit_;
+    std::uint64_t memoryRoom_;
     std::optional<TemporaryFile> file_;
+    // Received in place of a file, while it fits in the room.
+    std::optional<std::string> memory_;
+    std::optional<std::string> held_;
     Md5 received_;
     std::uint64_t size_ = 0;
     bool whole_ = true;

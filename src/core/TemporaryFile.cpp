@@ -27,22 +27,6 @@ std::string temporaryName(const std::string& finalPath, std::uint32_t salt)
     return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + suffix;
 }
 
-// ".<name>.<8 hex digits>.part", as temporaryName() makes them.
-bool isTemporaryName(std::string_view name)
-{
-    constexpr std::string_view kSuffix = ".part";
-    constexpr std::size_t kSalt = 8;
-    if (name.size() < 2 + 1 + kSalt + kSuffix.size() || name[0] != '.' || !name.ends_with(kSuffix))
-        return false;
-    const std::string_view salt = name.substr(name.size() - kSuffix.size() - kSalt, kSalt);
-    if (name[name.size() - kSuffix.size() - kSalt - 1] != '.')
-        return false;
-    for (const char c : salt)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 std::uint32_t randomSalt()
 {
     static std::mt19937 generator{std::random_device{}()};
@@ -119,7 +103,25 @@ void TemporaryFile::remove()
         ::unlink(std::exchange(path_, {}).c_str());
 }
 
-int removeAbandonedTemporaryFiles(const std::string& folder)
+std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".part";
+    constexpr std::size_t kSalt = 8;
+    // The leading dot, a final name of at least one character, the dot before
+    // the salt, the salt and the suffix.
+    if (name.size() < 1 + 1 + 1 + kSalt + kSuffix.size() || name[0] != '.' ||
+        !name.ends_with(kSuffix))
+        return std::nullopt;
+    const std::size_t saltStart = name.size() - kSuffix.size() - kSalt;
+    if (name[saltStart - 1] != '.')
+        return std::nullopt;
+    for (const char c : name.substr(saltStart, kSalt))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    return name.substr(1, saltStart - 2);
+}
+
+int removeAbandonedTemporaryFiles(const std::string& folder, const FinalNameTest& ours)
 {
     const FileDescriptor folderFd(
         ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
@@ -132,8 +134,8 @@ int removeAbandonedTemporaryFiles(const std::string& folder)
     const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (!isTemporaryName(name))
+        const auto finalName = temporaryFileFinalName(entry->d_name);
+        if (!finalName || !ours(*finalName))
             continue;
         const FileDescriptor file(
             ::openat(folderFd.get(), entry->d_name,

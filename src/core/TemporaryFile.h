@@ -3,7 +3,10 @@
 
 #include "core/FileDescriptor.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quelmor {
 
@@ -55,10 +58,21 @@ private:
     int error_ = 0;
 };
 
+// The final name (without its folder) of a file TemporaryFile names
+// ".<final name>.<8 lowercase hex digits>.part"; none for any other name.
+std::optional<std::string_view> temporaryFileFinalName(std::string_view name);
+
+// Whether a final name is one of the caller's own, whose temporary files it may
+// remove.
+using FinalNameTest = std::function<bool(std::string_view finalName)>;
+
 // Removes from the folder the temporary files that programs which ended
 // without tidying up (killed, or the machine went down) left behind: hidden
-// regular files named as TemporaryFile names them, that no one holds locked.
-// Links and folders of such names are left alone. Returns how many went.
-int removeAbandonedTemporaryFiles(const std::string& folder);
+// regular files named as TemporaryFile names them, for a final name `ours`
+// accepts, that no one holds locked. The folder may be anyone's (a home
+// folder), so a file of another program's that merely looks alike must stay:
+// the caller names exactly its own final names. Links and folders of such
+// names are left alone. Returns how many went.
+int removeAbandonedTemporaryFiles(const std::string& folder, const FinalNameTest& ours);
 
 } // namespace quelmor

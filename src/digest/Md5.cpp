@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "digest/Md5.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string.h> // explicit_bzero
@@ -216,6 +217,13 @@ std::string digestText(const Md5Digest& digest)
 std::string digestTextOf(std::string_view bytes)
 {
     return digestText(md5(bytes));
+}
+
+bool isDigestText(std::string_view text)
+{
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 } // namespace quelmor

@@ -41,4 +41,8 @@ std::string digestText(const Md5Digest& digest);
 // The digest text of the bytes.
 std::string digestTextOf(std::string_view bytes);
 
+// Whether the text has the form digestText() gives: 32 lowercase hexadecimal
+// digits.
+bool isDigestText(std::string_view text);
+
 } // namespace quelmor

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LogoChecks.h"
 
-#include "digest/FileCheck.h"
 #include "image/JpegPicture.h"
 
 #include <QThread>
@@ -19,8 +18,9 @@ constexpr std::size_t kLargestBatch = 256;
 
 } // namespace
 
-LogoChecks::LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent)
-    : QObject(parent), stations_(stations), cache_(std::move(cache)),
+LogoChecks::LogoChecks(const std::vector<Station>& stations, LogoCache cache,
+                       std::shared_ptr<const HeldLogos> held, QObject* parent)
+    : QObject(parent), stations_(stations), cache_(std::move(cache)), held_(std::move(held)),
       stopped_(std::make_shared<std::atomic_bool>(false))
 {
     // One core is left to the window and the display server, so the grid
@@ -92,7 +92,7 @@ void LogoChecks::plan()
 
 void LogoChecks::submit(std::vector<Job> jobs)
 {
-    pool_.start([this, jobs = std::move(jobs), cache = cache_, stopped = stopped_] {
+    pool_.start([this, jobs = std::move(jobs), cache = cache_, held = held_, stopped = stopped_] {
         std::vector<Result> results;
         results.reserve(jobs.size());
         std::string bytes; // one file at a time
@@ -101,11 +101,9 @@ void LogoChecks::submit(std::vector<Job> jobs)
                 return;
             Result result{job.station, Verdict::NoLogo, nullptr};
             try {
-                const auto path = cache.pathFor(job.digest);
-                if (path &&
-                    readVerifiedFileInto(*path, job.digest, LogoCache::kMaxLogoSize, bytes)) {
+                if (const auto logo = readLogo(cache, held.get(), job.digest, bytes)) {
                     // The header alone; the pixels are decoded when shown.
-                    JpegPicture(bytes, {});
+                    JpegPicture(*logo, {});
                     result.verdict = Verdict::Passed;
                 }
             } catch (...) {
@@ -113,9 +111,6 @@ void LogoChecks::submit(std::vector<Job> jobs)
                 result.error = std::current_exception();
             }
             results.push_back(std::move(result));
-            // Nothing after a failure is ever shown.
-            if (results.back().verdict == Verdict::Failed)
-                break;
         }
         QMetaObject::invokeMethod(
             this, [this, results = std::move(results)]() mutable { arrived(std::move(results)); },
@@ -139,27 +134,21 @@ void LogoChecks::tellInOrder()
         return;
     const std::size_t from = next_;
     std::vector<std::size_t> shown;
+    std::vector<FailedLogo> failures;
     while (next_ < first_.size()) {
-        const std::size_t first = first_[next_];
-        const Verdict verdict = verdicts_[first];
+        const Verdict verdict = verdicts_[first_[next_]];
         if (verdict == Verdict::Pending)
             break;
-        if (verdict == Verdict::Failed) {
-            over_ = true;
-            *stopped_ = true;
-            pool_.clear();
-            if (next_ > from)
-                emit checked(next_, shown);
-            emit failed(next_, errors_[first]);
-            emit finished();
-            return;
-        }
         if (verdict == Verdict::Passed)
             shown.push_back(next_);
+        else if (verdict == Verdict::Failed)
+            failures.push_back({next_, errors_[first_[next_]]});
         ++next_;
     }
     if (next_ > from)
         emit checked(next_, shown);
+    if (!failures.empty())
+        emit failed(failures);
     if (next_ == first_.size()) {
         over_ = true;
         emit finished();

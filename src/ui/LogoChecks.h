@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
 #include "catalogue/Station.h"
 
@@ -15,17 +16,26 @@
 
 namespace quelmor {
 
-// Checks every station's logo file once, before the grid shows it: read
-// whole, its digest text compared with the one that names it, its JPEG header
-// read. The files are read on worker threads, a logo shared by several
-// stations once; the results are told in catalogue order. Destroying the
-// checks stops them, waiting only for the files being read.
+// A station whose logo failed its check, and why.
+struct FailedLogo
+{
+    std::size_t station;
+    std::exception_ptr error;
+};
+
+// Checks every station's logo once, before the grid shows it: its bytes,
+// held in memory or read whole from its file, the file's digest text compared
+// with the one that names it, its JPEG header read. The logos are read on
+// worker threads, a logo shared by several stations once; the results are
+// told in catalogue order. Destroying the checks stops them, waiting only for
+// the logos being read.
 class LogoChecks : public QObject
 {
     Q_OBJECT
 public:
-    // The stations must outlive the checks.
-    LogoChecks(const std::vector<Station>& stations, LogoCache cache, QObject* parent = nullptr);
+    // The stations must outlive the checks; `held` may be null.
+    LogoChecks(const std::vector<Station>& stations, LogoCache cache,
+               std::shared_ptr<const HeldLogos> held, QObject* parent = nullptr);
     ~LogoChecks() override;
 
     void start();
@@ -35,9 +45,10 @@ signals:
     // catalogue order) passed, the others have no logo. Each call goes on
     // from where the one before stopped.
     void checked(std::size_t checkedCount, const std::vector<std::size_t>& withLogo);
-    // The logo of this station could not be read (another program holds it)
-    // or is no JPEG; no station from it on gets a logo, and nothing more is told.
-    void failed(std::size_t station, std::exception_ptr error);
+    // The logos of these stations, in catalogue order, could not be read
+    // (another program holds one) or are no JPEG, so checked() told them
+    // without a logo just before; the other stations are checked on.
+    void failed(const std::vector<quelmor::FailedLogo>& failures);
     // Every station is told: the last signal.
     void finished();
 
@@ -69,6 +80,7 @@ private:
     // Read by the workers too; nobody changes them while the checks live.
     const std::vector<Station>& stations_;
     const LogoCache cache_;
+    const std::shared_ptr<const HeldLogos> held_;
     // Per station, the first station with its logo, which alone is checked.
     std::vector<std::size_t> first_;
     std::vector<Verdict> verdicts_;

@@ -2,7 +2,6 @@
 #include "ui/LogoImages.h"
 
 #include "core/Error.h"
-#include "digest/FileCheck.h"
 #include "image/JpegPicture.h"
 
 namespace quelmor {
@@ -15,8 +14,8 @@ constexpr qsizetype kHeldBytes = 4 * 180 * 192 * 64 * 4;
 
 } // namespace
 
-LogoImages::LogoImages(LogoCache cache, QObject* parent)
-    : QObject(parent), cache_(std::move(cache)), images_(kHeldBytes)
+LogoImages::LogoImages(LogoCache cache, std::shared_ptr<const HeldLogos> held, QObject* parent)
+    : QObject(parent), cache_(std::move(cache)), held_(std::move(held)), images_(kHeldBytes)
 {}
 
 QImage LogoImages::image(const std::string& digest)
@@ -32,24 +31,26 @@ QImage LogoImages::image(const std::string& digest)
 
 QImage LogoImages::decode(const std::string& digest)
 {
-    const auto path = cache_.pathFor(digest);
-    if (!path)
-        return {};
-    std::optional<std::string> bytes;
+    std::string bytes;
+    std::optional<std::string_view> logo;
     try {
-        bytes = readVerifiedFile(*path, digest, LogoCache::kMaxLogoSize);
+        logo = readLogo(cache_, held_.get(), digest, bytes);
     } catch (const Error&) {
         // Held by another program now: the cell stays empty, with no message
         // from inside a paint.
         return {};
     }
-    if (!bytes)
+    if (!logo)
         return {};
+    // The picture owns its bytes: a logo held in memory lends it a copy.
+    if (logo->data() != bytes.data())
+        bytes.assign(*logo);
     try {
-        JpegDecoding decoding = JpegPicture(std::move(*bytes)).decode(kShown);
+        JpegDecoding decoding = JpegPicture(std::move(bytes)).decode(kShown);
         if (decoding.error && damaged_.insert(digest).second)
             QMetaObject::invokeMethod(
-                this, [this, error = decoding.error] { emit pictureDamaged(error); },
+                this,
+                [this, digest, error = decoding.error] { emit pictureDamaged(digest, error); },
                 Qt::QueuedConnection);
         return std::move(decoding.image);
     } catch (const JpegError&) {

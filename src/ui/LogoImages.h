@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QSize>
 #include <exception>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace quelmor {
 // The decoded logos the grid paints, keyed by digest text: only the part a
 // cell shows, decoded when a cell first shows it, and only as many as a few
 // screens of cells hold. A logo's file is read and checked again whenever it
-// is decoded, so the grid holds no logo's bytes.
+// is decoded, so the grid holds no logo's bytes but those HeldLogos holds.
 class LogoImages : public QObject
 {
     Q_OBJECT
@@ -25,7 +27,9 @@ public:
     // What a cell shows of a logo: its top-left corner.
     static constexpr QSize kShown{192, 64};
 
-    explicit LogoImages(LogoCache cache, QObject* parent = nullptr);
+    // `held` may be null.
+    explicit LogoImages(LogoCache cache, std::shared_ptr<const HeldLogos> held = {},
+                        QObject* parent = nullptr);
 
     // The shown part of the logo; a null image when its file is gone, cannot
     // be read or no longer matches its digest text, or its picture data is
@@ -33,14 +37,16 @@ public:
     QImage image(const std::string& digest);
 
 signals:
-    // A logo's picture data is damaged: told once per logo, and never from
-    // inside a paint, so that a message box may answer it.
-    void pictureDamaged(std::exception_ptr error);
+    // The picture data of the logo of this digest text is damaged: told once
+    // per logo, and never from inside a paint, so that a message box may
+    // answer it.
+    void pictureDamaged(const std::string& digest, std::exception_ptr error);
 
 private:
     QImage decode(const std::string& digest);
 
     LogoCache cache_;
+    std::shared_ptr<const HeldLogos> held_;
     QCache<QByteArray, QImage> images_;
     std::set<std::string> damaged_;
 };

@@ -2,6 +2,7 @@
 #include "ui/MainWindow.h"
 
 #include "catalogue/CatalogueUpdate.h"
+#include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
 #include "core/DisplayText.h"
 #include "core/Files.h"
@@ -215,28 +216,26 @@ void MainWindow::updateFinished(UpdateResult& result)
     }
     showStatus("Update Complete");
     statusLabel_->flush();
-    layOut(std::move(result.stations));
+    layOut(std::move(result.stations), std::move(result.heldLogos));
 }
 
-void MainWindow::layOut(std::vector<Station> stations)
+void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held)
 {
     setPhase(Phase::LayingOut);
     const LogoCache cache(locations_.logoFolder);
     model_ = new StationModel(std::move(stations), settings_.gridColumns, view_);
-    images_ = new LogoImages(cache, view_);
+    images_ = new LogoImages(cache, held, view_);
     view_->setItemDelegate(new LogoDelegate(*model_, *images_, view_));
     view_->setStationModel(model_);
-    connect(images_, &LogoImages::pictureDamaged, this,
-            [this](std::exception_ptr error) { showError(error); });
+    connect(images_, &LogoImages::pictureDamaged, this, &MainWindow::pictureDamaged);
 
-    checks_ = std::make_unique<LogoChecks>(model_->stations(), cache);
+    checks_ = std::make_unique<LogoChecks>(model_->stations(), cache, std::move(held));
     connect(checks_.get(), &LogoChecks::checked, this, &MainWindow::logosChecked);
-    connect(checks_.get(), &LogoChecks::failed, this,
-            [this](std::size_t, std::exception_ptr error) { logoFailed(error); });
+    connect(checks_.get(), &LogoChecks::failed, this, &MainWindow::logosFailed);
     connect(checks_.get(), &LogoChecks::finished, this, [this] {
         showCaption();
-        if (!checkFailed_)
-            setPhase(Phase::Ready);
+        checksOver_ = true;
+        readyOnceSettled();
     });
     checks_->start();
 }
@@ -252,12 +251,42 @@ void MainWindow::logosChecked(std::size_t upTo, const std::vector<std::size_t>& 
         coverLabel();
 }
 
-void MainWindow::logoFailed(std::exception_ptr error)
+// Their stations show as tiles already; the others go on showing their own
+// logos.
+void MainWindow::logosFailed(const std::vector<FailedLogo>& failures)
 {
-    // The stations from the broken logo on are shown as tiles.
-    checkFailed_ = true;
-    logosChecked(model_->stations().size(), {});
-    connect(showError(error), &QMessageBox::finished, this, [this] { setPhase(Phase::Ready); });
+    for (const FailedLogo& failure : failures)
+        logoBroken(failure.station, failure.error);
+    brokenLogos_.showDetails();
+}
+
+void MainWindow::logoBroken(std::size_t station, const std::exception_ptr& error)
+{
+    QMessageBox* box = brokenLogos_.add(model_->stations()[station].name, error);
+    if (!box)
+        return;
+    failed_ = true;
+    brokenLogosBoxOpen_ = true;
+    connect(box, &QMessageBox::finished, this, [this] {
+        brokenLogosBoxOpen_ = false;
+        readyOnceSettled();
+    });
+}
+
+// Found as the logo is first painted: every station that shares it is told.
+void MainWindow::pictureDamaged(const std::string& digest, const std::exception_ptr& error)
+{
+    const std::vector<Station>& stations = model_->stations();
+    for (std::size_t i = 0; i < stations.size(); ++i)
+        if (stations[i].logoDigest == digest)
+            logoBroken(i, error);
+    brokenLogos_.showDetails();
+}
+
+void MainWindow::readyOnceSettled()
+{
+    if (phase_ == Phase::LayingOut && checksOver_ && !brokenLogosBoxOpen_)
+        setPhase(Phase::Ready);
 }
 
 void MainWindow::play(std::size_t station)

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueLocations.h"
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
+#include "ui/BrokenLogos.h"
 
 #include <QSize>
 #include <QTimer>
@@ -17,6 +18,8 @@ class QMessageBox;
 namespace quelmor {
 
 class CatalogueUpdate;
+struct FailedLogo;
+class HeldLogos;
 class LogoChecks;
 class LogoImages;
 class PlayerSession;
@@ -42,7 +45,7 @@ public:
         Starting,   // shown, the start not yet begun
         Updating,   // reading the settings and updating the catalogue
         LayingOut,  // checking the logos, showing each that passed
-        Ready,      // every logo checked (in part, when a logo ended the checks)
+        Ready,      // every logo checked, and the box of broken ones dismissed
         StartFailed // the update raised; the window stays as it was designed
     };
     Q_ENUM(Phase)
@@ -72,9 +75,12 @@ private:
     QMessageBox* showError(const std::exception_ptr& error);
     void noteProblem(const std::string& line);
     void noteMissingSettings();
-    void layOut(std::vector<Station> stations);
+    void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);
     void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
-    void logoFailed(std::exception_ptr error);
+    void logosFailed(const std::vector<FailedLogo>& failures);
+    void logoBroken(std::size_t station, const std::exception_ptr& error);
+    void pictureDamaged(const std::string& digest, const std::exception_ptr& error);
+    void readyOnceSettled();
     void play(std::size_t station);
     void playFailed(const QString& message);
     void showCaption();
@@ -101,10 +107,12 @@ private:
     QTimer startTimer_;
     bool stopped_ = false;
     bool captionShown_ = false;
-    bool checkFailed_ = false;
+    bool checksOver_ = false;
+    bool brokenLogosBoxOpen_ = false;
     bool failed_ = false;
     // The steps of the update that failed, each an address and its cause.
     std::string problems_;
+    BrokenLogos brokenLogos_{this};
     // The client size the grid last asked for: the window is sized again only
     // when the grid asks for another, so a size the user chose meanwhile stays.
     QSize fitted_;

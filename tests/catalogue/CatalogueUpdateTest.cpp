@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueUpdate.h"
 
 #include "catalogue/DistributionSettings.h"
+#include "catalogue/HeldLogos.h"
 #include "core/Error.h"
 #include "core/Files.h"
 #include "digest/Md5.h"
@@ -483,4 +484,157 @@ TEST_F(CatalogueUpdateTest, ALogoCacheThatCannotBeWrittenIsToldOnce)
     ASSERT_EQ(run.problems.size(), 1u) << ::testing::PrintToString(run.problems);
     EXPECT_NE(run.problems[0].find("cannot write in " + program.path("images")), std::string::npos)
         << run.problems[0];
+}
+
+// A logo the cache cannot take is held in memory for this start, so that the
+// grid shows it all the same; the next start fetches it again.
+TEST_F(CatalogueUpdateTest, LogosTheCacheCannotTakeAreHeldForThisStart)
+{
+    publish({{"Alpha", "a", Qt::red}, {"Beta", "b", Qt::green}});
+    writeServerSettings(1, 3, "");
+    std::filesystem::remove_all(program.path("images"));
+    program.write("images", "not a folder");
+    const std::string alpha = digestTextOf(jpeg(Qt::red)), beta = digestTextOf(jpeg(Qt::green));
+
+    const Update run = update();
+
+    ASSERT_TRUE(run.result.heldLogos);
+    for (const auto& [digest, colour] : {std::pair{alpha, Qt::red}, std::pair{beta, Qt::green}}) {
+        const std::string* held = run.result.heldLogos->find(digest);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(*held, jpeg(colour));
+    }
+    EXPECT_EQ(run.result.heldLogos->room(), HeldLogos::kMaxTotal - 2 * jpeg(Qt::red).size());
+    EXPECT_EQ(readFile(program.path("images")), "not a folder");
+
+    const auto before = server.requests().size();
+    update();
+    EXPECT_EQ(requestsSince(before),
+              (std::vector<std::string>{"/quelmor.dig", "/logos/" + alpha + ".jpg",
+                                        "/logos/" + beta + ".jpg"}));
+}
+
+namespace {
+
+struct SharedFailure
+{
+    const char* name;
+    CatalogueServer::Response response;
+    int sharing; // stations that share the failing logo
+};
+
+} // namespace
+
+// A logo whose transfer failed is not asked for again in the same start,
+// however many stations share it: each of them still shows its steps, and the
+// progress still counts to its end. The next start asks for it again, once.
+TEST_F(CatalogueUpdateTest, ALogoThatFailedIsFetchedOnceAStartHoweverManyShareIt)
+{
+    CatalogueServer::Response silent;
+    silent.hold = true;
+    const SharedFailure cases[] = {
+        {"not found", {404, "Not Found", "no such logo"}, 300},
+        {"no answer", silent, 4},
+    };
+    const std::string good = jpeg(Qt::green);
+    const std::string failing = digestTextOf(jpeg(Qt::red));
+    const std::string failingPath = "/logos/" + failing + ".jpg";
+    for (const SharedFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(program.path("images"));
+        // The failing logo's stations, with one whose logo arrives among them.
+        std::string control;
+        std::vector<std::string> statuses = {"Checking for updates", "Fetching updates"};
+        for (int i = 0; i < c.sharing + 1; ++i) {
+            const std::string name = "S" + std::to_string(i);
+            control += name + "\r\n" + (i == 1 ? digestTextOf(good) : failing) + " u\r\n";
+            statuses.push_back("Processing " + name);
+            statuses.push_back("Fetching " + name);
+        }
+        server.put("/quelmor.ctl", control);
+        server.put("/quelmor.dig", digestTextOf(control));
+        server.put("/logos/" + digestTextOf(good) + ".jpg", good);
+        server.put(failingPath, c.response);
+        writeServerSettings(1, 3, "");
+        limits = TimeLimits{std::chrono::seconds(5), std::chrono::milliseconds(500)};
+        const auto before = server.requests().size();
+
+        const CatalogueLocations where = locations();
+        CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
+                                 logoCache());
+        updating.setTimeLimits(*limits);
+        std::vector<std::string> seen;
+        std::pair<qint64, qint64> lastStep;
+        QObject::connect(&updating, &CatalogueUpdate::statusChanged,
+                         [&](const std::string& text) { seen.push_back(text); });
+        QObject::connect(&updating, &CatalogueUpdate::progress, [&](qint64 done, qint64 total) {
+            lastStep = {done, total};
+        });
+        const UpdateResult result = runUpdate(updating);
+
+        EXPECT_EQ(result.stations.size(), std::size_t(c.sharing + 1));
+        EXPECT_EQ(requestsSince(before),
+                  (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", failingPath,
+                                            "/logos/" + digestTextOf(good) + ".jpg"}));
+        EXPECT_EQ(seen, statuses);
+        EXPECT_EQ(lastStep, (std::pair<qint64, qint64>(c.sharing + 1, c.sharing + 1)));
+        EXPECT_EQ(readFile(logoPath(digestTextOf(good))), good);
+
+        const auto again = server.requests().size();
+        update();
+        EXPECT_EQ(requestsSince(again), (std::vector<std::string>{"/quelmor.dig", failingPath}));
+    }
+}
+
+// At its start the update removes what a run of its own that was killed left
+// half received: in the control file's folder, which may be the user's home,
+// the control file's, and in the logo folder a logo's. Every other hidden file
+// stays, however much it looks alike.
+TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
+{
+    publish({{"Alpha", "a", Qt::red}});
+    writeServerSettings(1, 3, "");
+    std::filesystem::create_directories(program.path("images"));
+    const std::string digest = digestTextOf("some logo");
+    std::string upper = digest;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    struct Case
+    {
+        std::string name;
+        bool inLogoFolder;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".quelmor.ctl.0123abcd.part", false, true},
+        {"." + digest + ".jpg.0123abcd.part", true, true},
+        {".notes.0123abcd.part", false, false},
+        {".notes.0123abcd.part", true, false},
+        {".distribute.url.0123abcd.part", false, false},
+        {"." + digest + ".jpg.0123abcd.part", false, false}, // a logo's, in the working folder
+        {".quelmor.ctl.0123abcd.part", true, false},         // the control file's, among logos
+        {".quelmor.ctl.0123ABCD.part", false, false},        // upper-case salt
+        {"." + digest + ".jpg.0123ABCD.part", true, false},
+        {"." + upper + ".jpg.0123abcd.part", true, false},            // upper-case digest text
+        {"." + digest.substr(1) + ".jpg.0123abcd.part", true, false}, // 31 digits
+        {"." + digest + "0.jpg.0123abcd.part", true, false},          // 33 digits
+        {"." + digest + ".png.0123abcd.part", true, false},
+        {"." + digest + ".jpeg.0123abcd.part", true, false},
+        {"." + digest + ".jpg.0123abc.part", true, false},
+        {"." + digest + ".jpg.0123abcd.partial", true, false},
+        {".quelmor.ctl.bak.0123abcd.part", false, false},
+        {".old.quelmor.ctl.0123abcd.part", false, false},
+        {".quelmor.ctl.0123abcd.part.0123abcd", false, false},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        const TempDir& folder = c.inLogoFolder ? program : work;
+        paths.push_back(folder.write((c.inLogoFolder ? "images/" : "") + c.name, "x"));
+    }
+
+    const Update run = update();
+
+    ASSERT_TRUE(run.result.verified);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NE(std::filesystem::exists(paths[i]), cases[i].removed)
+            << (cases[i].inLogoFolder ? "logo folder: " : "working folder: ") << cases[i].name;
 }

@@ -92,3 +92,31 @@ TEST(VerifiedDownload, AFolderThatCannotTakeTheFileEndsTheTransferAtItsBegin)
     EXPECT_THROW(download.begin(), CreateError);
     EXPECT_FALSE(download.place(true, digestTextOf(""), Placement::Replace));
 }
+
+// Where no file can be made, a document that fits in the room given is
+// received into memory, and kept only when it is whole and matches.
+TEST(VerifiedDownload, WithRoomInMemoryADocumentWithoutAFileIsHeldWhenItMatches)
+{
+    const Case cases[] = {
+        {"whole and matching", {"lo", "go"}, true, "logo", 100, true},
+        {"exactly the room", {"logo"}, true, "logo", 4, true},
+        {"other bytes", {"error page"}, true, "logo", 100, false},
+        {"cut short", {"lo"}, true, "logo", 100, false},
+        {"a failed transfer", {"logo"}, false, "logo", 100, false},
+        {"past the room", {"lo", "go"}, true, "logo", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // The size limit stays above the room: only the room ends this one.
+        VerifiedDownload download(dir.path("missing/logo.jpg"), 100, c.limit);
+        EXPECT_EQ(receive(download, c.pieces), std::string(c.name) != "past the room");
+        EXPECT_FALSE(download.place(c.transferred, digestTextOf(c.expectedDigestOf),
+                                    Placement::KeepExisting));
+        EXPECT_TRUE(download.couldNotWrite());
+        EXPECT_EQ(download.takeHeld(),
+                  c.placed ? std::optional<std::string>("logo") : std::nullopt);
+        EXPECT_FALSE(download.takeHeld());
+        EXPECT_TRUE(namesIn(dir.path()).empty());
+    }
+}

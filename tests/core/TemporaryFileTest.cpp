@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quelmor;
@@ -87,35 +89,49 @@ TEST(TemporaryFile, AFolderThatIsNotThereGivesTheSystemsReason)
 }
 
 // What a program that was killed left half written goes; what a running one
-// writes, and whatever merely looks like it, stays.
+// writes, what is not a regular file, and whatever is not received for one of
+// the caller's final names stays.
 TEST(TemporaryFile, AbandonedFilesAreRemovedButNotOnesInUse)
 {
     TempDir dir;
+    const auto ours = [](std::string_view name) { return name == "quelmor.ctl"; };
     const std::string abandoned = dir.write(".quelmor.ctl.0123abcd.part", "half");
-    const std::string logoAbandoned =
-        dir.write(".d41d8cd98f00b204e9800998ecf8427e.jpg.ffffffff.part", "x");
     const TemporaryFile inUse(dir.path("quelmor.ctl"));
     ASSERT_EQ(inUse.error(), 0);
     const std::vector<std::string> kept = {
         dir.write("quelmor.ctl", "the control file"),
+        dir.write(".notes.0123abcd.part", "someone else's final name"),
         dir.write(".quelmor.ctl.0123ABCD.part", "upper-case salt: not ours"),
         dir.write(".quelmor.ctl.0123abc.part", "seven digits"),
         dir.write("quelmor.ctl.0123abcd.part", "not hidden"),
         dir.write(".quelmor.ctl.0123abcd.partial", "other suffix"),
     };
     const std::string target = dir.write("target", "someone's file");
-    std::filesystem::create_symlink(target, dir.path(".link.00000000.part"));
-    std::filesystem::create_directory(dir.path(".folder.00000000.part"));
+    std::filesystem::create_symlink(target, dir.path(".quelmor.ctl.00000000.part"));
+    std::filesystem::create_directory(dir.path(".quelmor.ctl.11111111.part"));
 
-    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path()), 2);
+    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path(), ours), 1);
 
     EXPECT_FALSE(std::filesystem::exists(abandoned));
-    EXPECT_FALSE(std::filesystem::exists(logoAbandoned));
     EXPECT_TRUE(std::filesystem::exists(inUse.path()));
     for (const std::string& path : kept)
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.path(".link.00000000.part")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path(".quelmor.ctl.00000000.part")));
     EXPECT_EQ(contentsOf(target), "someone's file");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path(".folder.00000000.part")));
-    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path("no such folder")), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path(".quelmor.ctl.11111111.part")));
+    EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path("no such folder"), ours), 0);
+}
+
+// The final name is read back from exactly the names TemporaryFile gives.
+TEST(TemporaryFile, FinalNameIsReadBackOnlyFromATemporaryFilesName)
+{
+    const TempDir dir;
+    const TemporaryFile file(dir.path("a.b.jpg"));
+    ASSERT_EQ(file.error(), 0);
+    EXPECT_EQ(temporaryFileFinalName(std::filesystem::path(file.path()).filename().string()),
+              "a.b.jpg");
+    EXPECT_EQ(temporaryFileFinalName("..0123abcd.part"), std::nullopt);
+    EXPECT_EQ(temporaryFileFinalName(".xy0123abcd.part"), std::nullopt);
+    EXPECT_EQ(temporaryFileFinalName(".x.0123abcg.part"), std::nullopt);
+    EXPECT_EQ(temporaryFileFinalName(".x.0123abcd.part"), "x");
 }

@@ -5,6 +5,7 @@
 #include "faults/Fixture.h"
 #include "faults/LockHolder.h"
 #include "faults/NoHardLinks.h"
+#include "support/JpegSamples.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractScrollArea>
@@ -24,6 +25,8 @@ struct Obstacle
     const char* name;
     void (*place)(const TempDir& program, const Logo& b);
     FolderContents (*after)(const Logo& a, const Logo& b, const Logo& c);
+    // No logo can be stored, and each is shown from memory.
+    bool shownFromMemory = false;
 };
 
 void PrintTo(const Obstacle& obstacle, std::ostream* out)
@@ -36,7 +39,8 @@ const Obstacle kObstacles[] = {
      [](const TempDir& program, const Logo&) { program.write("images", "not a folder"); },
      [](const Logo&, const Logo&, const Logo&) {
          return FolderContents{{"images", "not a folder"}};
-     }},
+     },
+     true},
     {"FolderAtTheLogoPath",
      [](const TempDir& program, const Logo& b) {
          std::filesystem::create_directories(program.path("images/" + b.fileName()));
@@ -96,7 +100,7 @@ class InTheWay : public FaultTest, public ::testing::WithParamInterface<Obstacle
 
 // Whatever stands in the way of a logo's file, nothing but whole logos ends up
 // under logo names, nothing in the way is removed, no message is shown, and
-// the other stations get their logos.
+// the other stations get their logos (from memory when none can be stored).
 TEST_P(InTheWay, OnlyWholeLogosAreStoredAndNothingIsRemoved)
 {
     const Obstacle& obstacle = GetParam();
@@ -116,7 +120,7 @@ TEST_P(InTheWay, OnlyWholeLogosAreStoredAndNothingIsRemoved)
     const Logo* logos[] = {&a, &b, &c};
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < 3; ++i)
-        if (expected.entries.count("images/" + logos[i]->fileName()))
+        if (obstacle.shownFromMemory || expected.entries.count("images/" + logos[i]->fileName()))
             shown.push_back(i);
     EXPECT_EQ(shownStations(), shown);
     EXPECT_EQ(stations().size(), 3u);
@@ -227,4 +231,34 @@ TEST_F(FaultTest, ALogoHeldByAnotherProgramAfterItsCheckLeavesItsCellEmpty)
     const QColor background = view.palette().color(QPalette::Window);
     EXPECT_NE(screen.pixelColor(QPoint(100, 40)), background);
     EXPECT_EQ(screen.pixelColor(QPoint(100, 134 + 40)), background);
+}
+
+// Where no file can be made in the logo folder, the logos fetched are shown
+// from memory for this start, and fetched again at the next. The folder's
+// path names a regular file, which stops root as it stops anyone (the tests
+// run as root in CI, where a folder's permissions would not).
+TEST_F(FaultTest, LogosAreShownFromMemoryWhereTheCacheCannotBeWritten)
+{
+    const Logo a = logo(Qt::red), b = logo(Qt::green), c = logo(Qt::blue);
+    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
+    writeServerSettings(1, 3, "Unwritable");
+    program.write("images", "where the logo folder should be");
+
+    start();
+
+    EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1, 2}));
+    const QImage screen = window->findChild<QAbstractScrollArea*>()->grab().toImage();
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(jpegsamples::near(screen.pixelColor(QPoint(100, 67 * i + 40)), colours[i]))
+            << i << ": " << screen.pixelColor(QPoint(100, 67 * i + 40)).name().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(contentsOf(program.path()),
+              (FolderContents{{"images", "where the logo folder should be"}}));
+
+    const auto before = server.requests().size();
+    updateAgain();
+    EXPECT_EQ(
+        std::vector<std::string>(server.requests().begin() + long(before), server.requests().end()),
+        (std::vector<std::string>{"/quelmor.dig", a.urlPath(), b.urlPath(), c.urlPath()}));
 }

@@ -5,6 +5,7 @@
 // ends, leaves nothing behind, and keeps the whole process (server included)
 // below the peak memory limit.
 #include "catalogue/ControlFile.h"
+#include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
@@ -68,6 +69,24 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPG", 100);
         return bytes.toStdString();
+    }
+
+    // The JPEG file made about `size` bytes long by comment segments after
+    // its start marker, which a reader skips.
+    static std::string padded(const std::string& jpeg, std::size_t size)
+    {
+        std::string bytes;
+        bytes.reserve(size);
+        bytes.append(jpeg, 0, 2);
+        for (std::size_t left = size - jpeg.size(); left >= 4;) {
+            const std::size_t length = std::min<std::size_t>(left - 2, 0xffff);
+            bytes += "\xff\xfe";
+            bytes += char(length >> 8);
+            bytes += char(length & 0xff);
+            bytes.append(length - 2, 'c');
+            left -= length + 2;
+        }
+        return bytes.append(jpeg, 2);
     }
 
     // A catalogue whose control file is served as given; the digest text
@@ -206,6 +225,38 @@ TEST_F(Limits, AShareLogoIsHeldOnce)
     EXPECT_EQ(
         std::count(server.requests().begin(), server.requests().end(), "/logos/" + digest + ".jpg"),
         1);
+}
+
+// Logos the cache cannot take are held in memory only as far as their bound:
+// past it a station gets its tile, and a logo that still fits is held. A logo
+// that did not fit is not fetched again for a station that shares it.
+TEST_F(Limits, LogosHeldInMemoryStayWithinTheirBound)
+{
+    program.write("images", "not a folder");
+    // Two of these fit in the bound, a third does not.
+    const std::size_t large = HeldLogos::kMaxTotal * 11 / 32;
+    ASSERT_LT(large, std::size_t(LogoCache::kMaxLogoSize));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    std::vector<std::string> digests;
+    std::string control;
+    for (const QColor& colour : colours) {
+        std::string logo = colour == Qt::yellow ? jpeg(colour) : padded(jpeg(colour), large);
+        digests.push_back(digestTextOf(logo));
+        server.put("/logos/" + digests.back() + ".jpg", std::move(logo));
+        control += "S" + std::to_string(digests.size()) + "\r\n" + digests.back() + " u\r\n";
+    }
+    control += "Shares the third\r\n" + digests[2] + " u\r\n";
+    serveControlFile(control, {200, "OK", control});
+    writeServerSettings(1, 5, "Held");
+
+    start();
+    paintEveryLogoInView();
+
+    EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1, 3}));
+    EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(),
+                         "/logos/" + digests[2] + ".jpg"),
+              1);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 // A station name of many MiB is shown only as far as the status line can show it.

@@ -37,7 +37,7 @@ GridHarness::GridHarness(const std::vector<HarnessStation>& stations, int column
     view = new StationView(&window);
     view->resize(window.size());
     model = new StationModel(std::move(catalogue), columns, view);
-    images = new LogoImages(LogoCache(folder.path("images")), view);
+    images = new LogoImages(LogoCache(folder.path("images")), {}, view);
     view->setItemDelegate(new LogoDelegate(*model, *images, view));
     view->setStationModel(model);
     model->show(model->stations().size(), withLogo);

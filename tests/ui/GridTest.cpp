@@ -2,6 +2,7 @@
 // The grid as the window builds it after an update: which logos stand in
 // which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
+#include "support/JpegSamples.h"
 #include "support/LauncherFixture.h"
 #include "support/WindowStart.h"
 #include "ui/MainWindow.h"
@@ -16,7 +17,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <filesystem>
+#include <jerror.h>
+#include <jpeglib.h>
 
 using namespace quelmor;
 
@@ -227,29 +231,76 @@ TEST_F(GridTest, TheWindowStopsAtTheScreenAndTheGridScrollsBeyond)
     EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {197, 2}}));
 }
 
-TEST_F(GridTest, ANonJpegLogoEndsTheGridThereWithTheJpegError)
+// A logo that matches its digest text but is no JPEG shows as a tile, and
+// every other station shows its own logo, those after it too. The start opens
+// one error box, for the first broken logo; its details name the station of
+// each one.
+TEST_F(GridTest, ABrokenLogoIsATileAndEveryOtherStationShowsItsOwnLogo)
 {
-    publish({{"A", "ua", Qt::red},
-             {"B", "ub", Qt::green},
-             {"C", "uc", Qt::blue},
-             {"D", "ud", Qt::yellow}});
-    // C's logo matches its digest text but is no JPEG.
-    const std::string notJpeg = "GIF89a not a jpeg";
-    std::string control = "A\r\n" + digestTextOf(jpeg(Qt::red)) + " ua\r\nB\r\n" +
-                          digestTextOf(jpeg(Qt::green)) + " ub\r\nC\r\n" + digestTextOf(notJpeg) +
-                          " uc\r\nD\r\n" + digestTextOf(jpeg(Qt::yellow)) + " ud\r\n";
+    const std::string notJpeg = "GIF89a not a jpeg", alsoNotJpeg = "PNG, no jpeg either";
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"A", jpeg(Qt::red)}, {"B", jpeg(Qt::green)}, {"C", notJpeg},       {"D", jpeg(Qt::yellow)},
+        {"E", alsoNotJpeg},   {"F", notJpeg},         {"G", jpeg(Qt::blue)}};
+    std::string control;
+    for (const auto& [name, logo] : entries) {
+        control += name + "\r\n" + digestTextOf(logo) + " u\r\n";
+        server.put("/logos/" + digestTextOf(logo) + ".jpg", logo);
+    }
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
-    server.put("/logos/" + digestTextOf(notJpeg) + ".jpg", notJpeg);
-    writeServerSettings(1, 4, "Partial");
+    writeServerSettings(2, 4, "Partial");
     start();
+
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("JPEG error #53."));
     EXPECT_EQ(boxes.shown()[0].icon, int(QMessageBox::Critical));
-    EXPECT_EQ(positions(), (std::vector<QPoint>{{2, 2}, {2, 69}}));
+    EXPECT_EQ(boxes.shown()[0].details,
+              QStringLiteral("C: JPEG error #53.\nE: JPEG error #53.\nF: JPEG error #53."));
+    EXPECT_EQ(shown(), (std::vector<std::size_t>{0, 1, 3, 6}));
+    const QImage screen = window.grab().toImage();
+    const QColor tile = view().palette().color(QPalette::Button);
+    const QColor painted[] = {Qt::red, Qt::green, tile, Qt::yellow, tile, tile, Qt::blue};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_TRUE(jpegsamples::near(screen.pixelColor(onLogo(i, {150, 50})), painted[i]))
+            << entries[i].first << ": "
+            << screen.pixelColor(onLogo(i, {150, 50})).name().toStdString();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Partial"));
-    EXPECT_EQ(window.size(), QSize(199, 272));
     EXPECT_EQ(window.phase(), MainWindow::Phase::Ready);
+    EXPECT_EQ(window.exitStatus(), 1);
+}
+
+// Picture data found damaged when its logo is first painted is told as the
+// broken logos of the checks are: in the start's one box, never a second.
+TEST_F(GridTest, DamagedPictureDataOpensNoSecondBox)
+{
+    const std::string damaged = jpegsamples::withUndefinedTables(jpeg(Qt::red));
+    const std::string alsoDamaged = jpegsamples::withUndefinedTables(jpeg(Qt::blue));
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"A", damaged}, {"B", jpeg(Qt::green)}, {"C", alsoDamaged}};
+    std::string control;
+    for (const auto& [name, logo] : entries) {
+        control += name + "\r\n" + digestTextOf(logo) + " u\r\n";
+        server.put("/logos/" + digestTextOf(logo) + ".jpg", logo);
+    }
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    // One row: B and C lie below the window, not painted yet.
+    writeServerSettings(1, 1, "");
+    start();
+    ASSERT_EQ(shown(), (std::vector<std::size_t>{0, 1, 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }));
+    const QString error = QStringLiteral("JPEG error #%1.").arg(JERR_NO_HUFF_TABLE);
+    EXPECT_EQ(boxes.shown()[0].text, error);
+    EXPECT_EQ(boxes.shown()[0].details, QStringLiteral("A: ") + error);
+
+    view().resize(199, 3 * 67 + 4);
+    const QImage screen = view().grab().toImage();
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    const QColor tile = view().palette().color(QPalette::Button);
+    EXPECT_TRUE(jpegsamples::near(screen.pixelColor(logoRect(1).center()), Qt::green));
+    EXPECT_EQ(screen.pixelColor(logoRect(2).center()), tile);
+    EXPECT_EQ(window.exitStatus(), 1);
 }
 
 // A logo file that changes or is taken by another program after its check

@@ -162,7 +162,9 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
         BoxAnswerer answerer;
         GridHarness grid({{"Station", "http://radio.example/", c.jpeg}});
         QObject::connect(grid.images, &LogoImages::pictureDamaged,
-                         [&](std::exception_ptr error) { showException(error, &grid.window); });
+                         [&](const std::string&, std::exception_ptr error) {
+                             showException(error, &grid.window);
+                         });
         QTest::qWait(20);
         EXPECT_TRUE(answerer.texts.empty()) << "reported before it was painted";
 

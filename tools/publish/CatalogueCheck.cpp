@@ -127,13 +127,6 @@ private:
     HttpClient client_;
 };
 
-bool isDigestText(std::string_view text)
-{
-    return text.size() == kDigestTextLength && std::ranges::all_of(text, [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
-
 std::string plural(std::size_t count, const std::string& one, const std::string& many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
