@@ -66,6 +66,9 @@ BoxModality::BoxModality(QMessageBox& box, QWidget& window)
 
 bool BoxModality::eventFilter(QObject* watched, QEvent* event)
 {
+    // A box that was answered waits only to be deleted.
+    if (!box_.isVisible())
+        return false;
     const QEvent::Type type = event->type();
     if (watched == &window_ && type == QEvent::Hide && !event->spontaneous()) {
         // The window was closed, or hidden by the program: a box over nothing
@@ -73,8 +76,6 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
         box_.reject();
         return false;
     }
-    if (!box_.isVisible())
-        return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     const bool inWindow = widget ? widget->window() == &window_ : watched == window_.windowHandle();
     if (!inWindow)
