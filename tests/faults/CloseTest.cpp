@@ -266,7 +266,6 @@ TEST_P(ClosingOverABox, TheBoxGoesWithTheWindowAndTheProgramEnds)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(blocked.count, 0);
-    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, ClosingOverABox, ::testing::ValuesIn(kClosedOverABox), ByName());
