@@ -19,9 +19,20 @@
 namespace quelmor {
 namespace {
 
+// The one answer whose body is the file asked for: a 203 is another's copy of
+// it, a 206 a part, and the rest are no file at all.
+constexpr int kHttpOk = 200;
+
 std::string sizeLimitText()
 {
     return std::to_string(kMaxSettingsFileSize / 1024) + " KiB";
+}
+
+// Anything at the path, a link that leads nowhere included.
+bool somethingAt(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 } // namespace
@@ -43,21 +54,22 @@ void SettingsInstall::start()
         connect(transfer_.get(), &HttpTransfer::finished, this, &SettingsInstall::fetched);
         return;
     }
-    if (schemeLength(request_.source) > 0 && !fileExists(request_.source)) {
+    if (schemeLength(request_.source) > 0 && !somethingAt(request_.source)) {
         logLine(request_.source + ": only a file or an http or https address can be installed");
         return end(1);
     }
     try {
-        const auto text = readFile(request_.source, ShareMode::DenyWrite, kMaxSettingsFileSize);
+        // Says why what is there cannot be read: missing, no access, or no
+        // regular file (a FIFO, a device, a folder), which is never opened.
+        const FileDescriptor file = openForReading(request_.source, ShareMode::DenyWrite);
+        const auto text = readOpenFile(file, kMaxSettingsFileSize);
         if (!text) {
-            logLine(request_.source + (fileExists(request_.source)
-                                           ? ": larger than the limit of " + sizeLimitText()
-                                           : ": no such file"));
+            logLine(request_.source + ": larger than the limit of " + sizeLimitText());
             return end(1);
         }
         install(*text);
     } catch (const Error& error) {
-        logLine(error.details().empty() ? error.message() : error.details());
+        logError(error);
         end(1);
     }
 }
@@ -67,6 +79,17 @@ void SettingsInstall::fetched()
     const std::unique_ptr<HttpTransfer> transfer = std::move(transfer_);
     if (transfer->failure()) {
         logLine(request_.source + ": " + transfer->cause());
+        return end(1);
+    }
+    // Answers that fail no transfer are no settings file either: the page of
+    // a 401, or nothing at all after the last relocation followed.
+    if (transfer->relocatedTooOften()) {
+        logLine(request_.source + ": too many relocations (more than " +
+                std::to_string(HttpClient::kMaxRelocations) + ")");
+        return end(1);
+    }
+    if (transfer->status() != kHttpOk) {
+        logLine(request_.source + ": " + transfer->statusText());
         return end(1);
     }
     if (sink_->cutShort() || sink_->bytes().size() > kMaxSettingsFileSize) {
@@ -85,19 +108,26 @@ void SettingsInstall::install(const std::string& text)
             logLine("  " + problem);
         return end(1);
     }
-    if (const FileContents present = readWholeFile(destination_); present.error == 0) {
-        if (present.bytes == text) {
+    try {
+        // Read as the source is, so that a FIFO there cannot hang the install.
+        const auto present = readFile(destination_, ShareMode::DenyNone, kMaxSettingsFileSize);
+        if (present == text) {
             std::printf("%s is installed already\n", terminalText(destination_).c_str());
             return end(0);
         }
-        if (!request_.force) {
-            logLine(destination_ + " holds other settings; --force replaces them");
-            return end(1);
-        }
+    } catch (const Error& error) {
+        logError(error);
+        return end(1);
+    }
+    if (somethingAt(destination_) && !request_.force) {
+        logLine(destination_ + " holds other settings; --force replaces them");
+        return end(1);
     }
     const std::string folder = parentFolder(destination_);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::error_code error; !std::filesystem::create_directories(folder, error) && error) {
+        logLine("cannot make the folder " + folder + ": " + systemReason(error.value()));
+        return end(1);
+    }
     TemporaryFile file(destination_);
     int failure = file.error();
     if (failure == 0)
@@ -113,6 +143,11 @@ void SettingsInstall::install(const std::string& text)
     std::printf("Installed %s as %s\n", terminalText(request_.source).c_str(),
                 terminalText(destination_).c_str());
     end(0);
+}
+
+void SettingsInstall::logError(const Error& error)
+{
+    logLine(error.details().empty() ? error.message() : error.details());
 }
 
 void SettingsInstall::end(int status)

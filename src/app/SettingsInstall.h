@@ -7,6 +7,7 @@
 
 namespace quelmor {
 
+class Error;
 class HttpClient;
 class HttpTransfer;
 class MemorySink;
@@ -41,6 +42,7 @@ signals:
 private:
     void fetched();
     void install(const std::string& text);
+    void logError(const Error& error);
     void end(int status);
 
     SettingsInstallRequest request_;

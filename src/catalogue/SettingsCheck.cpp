@@ -44,8 +44,15 @@ bool isWebAddress(std::string_view text)
 
 std::vector<std::string> settingsFileProblems(std::string_view text)
 {
-    const std::vector<std::string_view> lines = splitLines(text);
     std::vector<std::string> problems;
+    // The launcher reads a text only as far as its first NUL: what follows
+    // would be installed unchecked, and no settings file holds one.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        problems.push_back("it holds a NUL byte (byte " + std::to_string(nul + 1) +
+                           "), so it is no text");
+        return problems;
+    }
+    const std::vector<std::string_view> lines = splitLines(text);
     if (lines.size() < kSettingsLines) {
         problems.push_back("it has " + std::to_string(lines.size()) +
                            (lines.size() == 1 ? " line" : " lines") + ", not six");

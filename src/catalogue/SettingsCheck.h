@@ -18,8 +18,8 @@ constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
 bool isWebAddress(std::string_view text);
 
 // What is wrong with a text as a settings file, a line for each fault, none
-// when it is one: three http or https addresses, the columns and rows as
-// whole numbers above zero, and a caption line.
+// when it is one: text without a NUL byte, three http or https addresses, the
+// columns and rows as whole numbers above zero, and a caption line.
 std::vector<std::string> settingsFileProblems(std::string_view text);
 
 } // namespace quelmor

@@ -32,13 +32,19 @@ bool isRegularFile(int fd, struct stat& st)
 
 const char* const kHeldElsewhere = "another program is using it";
 
+// Why what is at a path is no file to open.
+std::string notAFile(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+}
+
 // Why a file could not be had: the open's own error, or what it turned out to be.
 std::string openFailure(int fd, const struct stat& st, int openError)
 {
     if (fd < 0)
         return systemReason(openError);
     if (!S_ISREG(st.st_mode))
-        return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        return notAFile(st);
     return kHeldElsewhere;
 }
 
@@ -61,12 +67,18 @@ bool fileExists(const std::string& path)
 
 FileDescriptor openForReading(const std::string& path, ShareMode share)
 {
-    // O_NONBLOCK keeps the open from hanging on a FIFO; on the regular file
-    // it goes on to read it changes nothing.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    const int openError = errno;
+    // What is not a regular file is not opened at all: a device may do
+    // something merely for being opened.
     struct stat st
     {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw OpenError(path, systemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        throw OpenError(path, notAFile(st));
+    // O_NONBLOCK keeps the open from hanging on a FIFO put in the file's place
+    // meanwhile; on the regular file it goes on to read it changes nothing.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int openError = errno;
     if (!isRegularFile(file.get(), st) || !takeLock(file.get(), share))
         throw OpenError(path, openFailure(file.get(), st, openError));
     return file;
@@ -78,6 +90,34 @@ std::optional<std::string> readFile(const std::string& path, ShareMode share, st
     if (!readFileInto(path, share, limit, bytes))
         return std::nullopt;
     return bytes;
+}
+
+// Reads the open regular file of `size` bytes into `bytes`, up to the limit;
+// false when it holds more.
+bool readUpTo(int fd, std::uint64_t size, std::uint64_t limit, std::string& bytes)
+{
+    if (size > limit)
+        return false;
+    // One read usually does it: a regular file reads short only at its end.
+    bytes.resize(std::size_t(size) + 1);
+    std::size_t read = 0;
+    for (;;) {
+        const auto n = ::read(fd, bytes.data() + read, bytes.size() - read);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        read += std::size_t(n);
+        if (read < bytes.size())
+            break;
+        // The file grew while it was read; it is still held to the limit.
+        if (read > limit)
+            return false;
+        const std::uint64_t past = limit < UINT64_MAX ? limit + 1 : limit;
+        bytes.resize(std::size_t(std::min<std::uint64_t>(bytes.size() * 2, past)));
+    }
+    bytes.resize(read);
+    return true;
 }
 
 bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit, std::string& bytes)
@@ -96,26 +136,18 @@ bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,
         return false;
     if (!takeLock(file.get(), share))
         throw OpenError(path, kHeldElsewhere);
-    // One read usually does it: a regular file reads short only at its end.
-    bytes.resize(std::size_t(st.st_size) + 1);
-    std::size_t size = 0;
-    for (;;) {
-        const auto n = ::read(file.get(), bytes.data() + size, bytes.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += std::size_t(n);
-        if (size < bytes.size())
-            break;
-        // The file grew while it was read; it is still held to the limit.
-        if (size > limit)
-            return false;
-        const std::uint64_t past = limit < UINT64_MAX ? limit + 1 : limit;
-        bytes.resize(std::size_t(std::min<std::uint64_t>(bytes.size() * 2, past)));
-    }
-    bytes.resize(size);
-    return true;
+    return readUpTo(file.get(), std::uint64_t(st.st_size), limit, bytes);
+}
+
+std::optional<std::string> readOpenFile(const FileDescriptor& file, std::uint64_t limit)
+{
+    struct stat st
+    {};
+    std::string bytes;
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !readUpTo(file.get(), std::uint64_t(st.st_size), limit, bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 FileDescriptor createForWriting(const std::string& path)

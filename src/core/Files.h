@@ -30,7 +30,10 @@ std::string parentFolder(const std::string& path);
 bool fileExists(const std::string& path);
 
 // Opens an existing regular file for reading; raises OpenError with the path as
-// given when it cannot be opened or the share mode cannot be had.
+// given when it cannot be opened or the share mode cannot be had, its details
+// saying why: the system's reason, "it is a folder", "it is not a regular
+// file" (what is no regular file is not opened, and a FIFO never waits for a
+// writer), "another program is using it".
 FileDescriptor openForReading(const std::string& path, ShareMode share);
 
 // Creates the file, or empties an existing one, for reading and writing,
@@ -48,6 +51,9 @@ std::optional<std::string> readFile(const std::string& path, ShareMode share, st
 // files this way takes no new memory for each. False for nothing.
 bool readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,
                   std::string& bytes);
+// The contents of a file opened with openForReading, read as readFile reads
+// them: nothing when it is larger than `limit` or not a regular file.
+std::optional<std::string> readOpenFile(const FileDescriptor& file, std::uint64_t limit);
 
 // Reads from the descriptor's position to the end and appends what it read to
 // `bytes`. Returns 0, or the system's error number of a failed read; `bytes`

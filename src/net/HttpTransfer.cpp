@@ -136,19 +136,27 @@ void HttpTransfer::responseOver()
         detach(connection_);
     }
     if (!sinkFailed && header_.location) {
-        if (relocations_ == HttpClient::kMaxRelocations)
+        if (relocations_ == HttpClient::kMaxRelocations) {
+            relocatedTooOften_ = true;
             return succeed();
+        }
         ++relocations_;
         url_ = resolveLocation(url_, *header_.location);
         return request();
     }
-    if (statusRaises(header_.status)) {
-        std::string cause = "HTTP " + std::to_string(header_.status);
-        if (!header_.reason.empty())
-            cause += ' ' + header_.reason;
-        return fail(header_.reason, cause);
-    }
+    if (statusRaises(header_.status))
+        return fail(header_.reason, statusText());
     succeed();
+}
+
+std::string HttpTransfer::statusText() const
+{
+    if (header_.status == 0)
+        return {};
+    std::string text = "HTTP " + std::to_string(header_.status);
+    if (!header_.reason.empty())
+        text += ' ' + header_.reason;
+    return text;
 }
 
 // No byte came for the silence time limit: the server is taken to be gone,

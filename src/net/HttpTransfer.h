@@ -48,6 +48,13 @@ public:
     const std::string& cause() const { return cause_; }
     // The status of the last response; 0 when none came.
     int status() const { return header_.status; }
+    // The last response's status for a person, "HTTP 401 Unauthorized"; empty
+    // when none came.
+    std::string statusText() const;
+    // The transfer ended at a relocation it did not follow, the limit of
+    // HttpClient::kMaxRelocations reached: it has no document, and is no
+    // failure either.
+    bool relocatedTooOften() const { return relocatedTooOften_; }
 
 signals:
     void finished();
@@ -77,6 +84,7 @@ private:
     QTimer silenceLimit_;
     UrlParts parts_;
     int relocations_ = 0;
+    bool relocatedTooOften_ = false;
     // A kept connection the server closed before answering is opened afresh, once.
     bool mayReconnect_ = false;
     std::unique_ptr<HttpConnection> connection_;

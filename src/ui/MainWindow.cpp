@@ -180,8 +180,7 @@ void MainWindow::startFailed(std::exception_ptr error)
 {
     // The step that failed is on screen while the message is.
     statusLabel_->flush();
-    connect(showError(error), &QMessageBox::finished, this,
-            [this] { setPhase(Phase::StartFailed); });
+    whenDismissed(showError(error), [this] { setPhase(Phase::StartFailed); });
 }
 
 // An error box over the window, its text and details also in the log; the
@@ -194,6 +193,15 @@ QMessageBox* MainWindow::showError(const std::exception_ptr& error)
     return showException(error, this);
 }
 
+// A box closed with the window is no answer to it: nothing follows it.
+void MainWindow::whenDismissed(QMessageBox* box, std::function<void()> then)
+{
+    connect(box, &QMessageBox::finished, this, [this, then = std::move(then)] {
+        if (!stopped_)
+            then();
+    });
+}
+
 void MainWindow::updateFinished(UpdateResult& result)
 {
     progress_->setProgress(0, 0);
@@ -204,14 +212,13 @@ void MainWindow::updateFinished(UpdateResult& result)
         // The step that failed is on screen while the message is.
         statusLabel_->flush();
         failed_ = true;
-        connect(showMessage(kFailureMessage, this, problems_), &QMessageBox::finished, this,
-                [this] {
-                    showStatus("Update Complete");
-                    statusLabel_->flush();
-                    showCaption();
-                    setPhase(Phase::Ready);
-                    QCoreApplication::exit(exitStatus());
-                });
+        whenDismissed(showMessage(kFailureMessage, this, problems_), [this] {
+            showStatus("Update Complete");
+            statusLabel_->flush();
+            showCaption();
+            setPhase(Phase::Ready);
+            QCoreApplication::exit(exitStatus());
+        });
         return;
     }
     showStatus("Update Complete");
@@ -267,7 +274,7 @@ void MainWindow::logoBroken(std::size_t station, const std::exception_ptr& error
         return;
     failed_ = true;
     brokenLogosBoxOpen_ = true;
-    connect(box, &QMessageBox::finished, this, [this] {
+    whenDismissed(box, [this] {
         brokenLogosBoxOpen_ = false;
         readyOnceSettled();
     });
@@ -388,7 +395,8 @@ void MainWindow::stop()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Whatever is under way stops here: no later transfer starts, and no
-    // logo file is read after this.
+    // logo file is read after this. A box that is open closes with the
+    // window.
     stop();
     event->accept();
     QCoreApplication::exit(exitStatus());

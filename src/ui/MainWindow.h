@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,7 @@ private:
     void updateFinished(UpdateResult& result);
     void startFailed(std::exception_ptr error);
     QMessageBox* showError(const std::exception_ptr& error);
+    void whenDismissed(QMessageBox* box, std::function<void()> then);
     void noteProblem(const std::string& line);
     void noteMissingSettings();
     void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);

@@ -3,6 +3,7 @@
 
 #include "core/DisplayText.h"
 #include "core/Error.h"
+#include "ui/BoxModality.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -21,7 +22,11 @@ QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* paren
     if (!details.empty())
         box->setDetailedText(displayText(details));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Qt's own modality would keep the window from being closed while the
+    // box is open; the box is modal to its window in BoxModality's way.
+    box->setWindowModality(Qt::NonModal);
+    if (parent)
+        new BoxModality(*box, *parent->window());
     return box;
 }
 

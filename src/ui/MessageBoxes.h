@@ -24,11 +24,12 @@ std::string exceptionDisplayText(const std::exception_ptr& error);
 // The details the exception carries for the curious, lines of 8-bit text.
 std::string exceptionDetails(const std::exception_ptr& error);
 
-// The boxes below are modal for the whole program and return at once: the
-// event loop goes on, and the box's finished() tells when it is dismissed. A
-// box deletes itself when dismissed, and goes with its parent, whose window it
-// belongs to. Details, when there are any, are behind the box's "Show
-// Details..." button.
+// The boxes below return at once: the event loop goes on, and the box's
+// finished() tells when it is dismissed. A box belongs to its parent's window
+// and is modal to it (BoxModality): the window takes no input but its close
+// and its keys while the box is open, and closing the window closes the box.
+// A box deletes itself when dismissed, and goes with its parent. Details,
+// when there are any, are behind the box's "Show Details..." button.
 
 // An error box for the exception, with one OK button.
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent = nullptr);

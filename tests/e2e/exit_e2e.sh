@@ -7,6 +7,10 @@
 #   - a display name with a control character, which does not answer: 1,
 #     and the name shown escaped on every line that holds it, Qt's own too;
 #   - the failure message, dismissed: 1, the cause on the standard error;
+#   - the window closed while a box is open, as a window manager's close
+#     button closes it, or with Ctrl+Q in the box: the box goes with it, and
+#     the status is the phase's: 1 over the failure message or an error box,
+#     0 over a player's warning on a grid;
 #   - a start that showed its grid, closed with Ctrl+Q: 0, and the partial
 #     files an earlier, killed run left in the logo cache are gone;
 #   - SIGTERM during a logo's transfer: it ends at once, with no partial file
@@ -64,7 +68,7 @@ start_launcher() {
         cd "$scratch/work"
         export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch \
             XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache \
-            XDG_RUNTIME_DIR=$scratch/runtime QUELMOR_PLAYER=true
+            XDG_RUNTIME_DIR=$scratch/runtime QUELMOR_PLAYER=${player:-true}
         unset WAYLAND_DISPLAY
         exec "$program" >"$scratch/launcher.log" 2>&1
     ) &
@@ -110,6 +114,46 @@ await_launcher_end
 [ "$status" -eq 1 ] || fail "after the failure message it ended with $status, not 1"
 grep -q "^quelmor: http://127.0.0.1:$closed/quelmor.dig: connection refused" "$scratch/launcher.log" ||
     fail "the cause is not on the standard error"
+
+# The id of the one window shown under this name.
+window_named() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name "$1")
+    [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "not one window named $1: $ids"
+    echo "$ids"
+}
+
+# The window is closed while a box is open over it, and the box must not keep
+# it: with the window manager's close, or Ctrl+Q in the box.
+#   close_over_box BOX-NAME WINDOW-NAME wm|ctrl+q
+close_over_box() {
+    local box window
+    await "a box over the window" xdotool search --onlyvisible --name "$1"
+    sleep 0.5
+    box=$(window_named "$1")
+    window=$(window_named "$2")
+    if [ "$3" = wm ]; then
+        python3 "$(dirname "$0")/close_window.py" "$window"
+    else
+        xdotool windowfocus --sync "$box"
+        xdotool key ctrl+q
+    fi
+    await_launcher_end
+}
+
+# The failure message, the window closed by the window manager.
+start_launcher
+close_over_box '^Quelmor$' '^Quelmor 0.0.1$' wm
+[ "$status" -eq 1 ] || fail "closed over the failure message it ended with $status, not 1"
+
+# An error box (a settings file of three lines), Ctrl+Q in the box.
+head -n 3 "$scratch/work/distribute.url" >"$scratch/three-lines.url"
+mv "$scratch/three-lines.url" "$scratch/work/distribute.url"
+start_launcher
+close_over_box '^Quelmor$' '^Quelmor 0.0.1$' ctrl+q
+[ "$status" -eq 1 ] || fail "closed over an error box it ended with $status, not 1"
+grep -q "^quelmor: List index out of bounds (3)" "$scratch/launcher.log" ||
+    fail "no error box: $(cat "$scratch/launcher.log")"
 
 # A catalogue served on 127.0.0.1; the server holds logos when told to.
 cat >"$scratch/serve.py" <<'PY'
@@ -157,6 +201,16 @@ await_launcher_end
 [ "$status" -eq 0 ] || fail "closed after its grid it ended with $status, not 0"
 [ ! -e "$stale" ] || fail "the partial file of an earlier run is still there"
 
+# A player's warning over the grid, the window closed by the window manager.
+player=/no/such/player start_launcher
+await "the launcher's grid" xdotool search --onlyvisible --name '^Exit test$'
+sleep 0.5
+xdotool mousemove --window "$(window_named '^Exit test$')" 100 30 click 1
+close_over_box '^Quelmor$' '^Exit test$' wm
+[ "$status" -eq 0 ] || fail "closed over a player's warning it ended with $status, not 0"
+grep -q "could not be played with /no/such/player" "$scratch/launcher.log" ||
+    fail "no player's warning: $(cat "$scratch/launcher.log")"
+
 # SIGTERM while a logo is being received.
 rm -rf "$scratch/program/images"
 touch "$scratch/hold"
@@ -167,4 +221,4 @@ kill -TERM "$launcher"
 await_launcher_end
 [ "$status" -eq 0 ] || fail "ended by SIGTERM during the update it ended with $status, not 0"
 part_file && fail "a partial file is left: $(ls -a "$scratch/program/images")"
-echo "exit test: 2, 1, 1, 0 and 0 as they should be; no partial file left"
+echo "exit test: 2, 1, 1, 1, 1, 0, 0 and 0 as they should be; no partial file left"

@@ -30,8 +30,10 @@ await() {
 
 # An X server of the test's own, which any local client may use; it picks a
 # free display number itself, which goes to $display. Its pid goes to $xserver.
+# It never resets: a server resets when its last client leaves, and refuses
+# the connection of a program started meanwhile, as the next launcher is.
 start_x_server() {
-    Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
+    Xvfb -displayfd 3 -ac -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
         2>"$scratch/xvfb.log" &
     xserver=$!
     await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"

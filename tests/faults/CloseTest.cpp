@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A server that never answers, and the user closes the window meanwhile.
+// A server that never answers, or a message box that is open, and the user
+// closes the window meanwhile.
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
 #include "ui/MainWindow.h"
+#include "ui/StationView.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -152,3 +156,116 @@ TEST_F(FaultTest, ClosedDuringASlowHostLookupTheProgramEndsAtOnce)
     EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("closed during the lookup"));
 }
+
+namespace {
+
+enum class OpenBox
+{
+    FailureMessage,
+    ErrorBox,
+    PlayerWarning
+};
+
+enum class CloseBy
+{
+    CtrlQInTheBox,
+    TheWindow // as SIGTERM does, and a window manager once the close reaches the window
+};
+
+struct ClosedOverABox
+{
+    const char* name;
+    OpenBox box;
+    CloseBy close;
+    int exitStatus;
+};
+
+void PrintTo(const ClosedOverABox& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const ClosedOverABox kClosedOverABox[] = {
+    {"FailureMessageCtrlQ", OpenBox::FailureMessage, CloseBy::CtrlQInTheBox, 1},
+    {"FailureMessageClose", OpenBox::FailureMessage, CloseBy::TheWindow, 1},
+    {"ErrorBoxCtrlQ", OpenBox::ErrorBox, CloseBy::CtrlQInTheBox, 1},
+    {"ErrorBoxClose", OpenBox::ErrorBox, CloseBy::TheWindow, 1},
+    {"PlayerWarningOverTheGridCtrlQ", OpenBox::PlayerWarning, CloseBy::CtrlQInTheBox, 0},
+    {"PlayerWarningOverTheGridClose", OpenBox::PlayerWarning, CloseBy::TheWindow, 0},
+};
+
+// The times a window was blocked by a modal one: Qt then drops the close a
+// window manager sends it, and its close button does nothing.
+class BlockedCount : public QObject
+{
+public:
+    explicit BlockedCount(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            ++count;
+        return false;
+    }
+};
+
+class ClosingOverABox : public FaultTest, public ::testing::WithParamInterface<ClosedOverABox>
+{};
+
+} // namespace
+
+// A box over the window never keeps it from closing: the box goes with the
+// window, and the program ends as it would have in that phase, failed (1)
+// after the failure message or an error box, else 0.
+TEST_P(ClosingOverABox, TheBoxGoesWithTheWindowAndTheProgramEnds)
+{
+    const ClosedOverABox& row = GetParam();
+    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    writeServerSettings(1, 1, "Boxed");
+    if (row.box == OpenBox::FailureMessage)
+        server.put("/quelmor.dig", "not a digest text");
+    if (row.box == OpenBox::ErrorBox)
+        writeSettings("a\nb\nc\n");
+    if (row.box == OpenBox::PlayerWarning)
+        qputenv("QUELMOR_PLAYER", "/no/such/player");
+    boxes.leaveOpen();
+
+    window = std::make_unique<MainWindow>(locations());
+    const BlockedCount blocked(*window);
+    QObject::connect(window.get(), &MainWindow::phaseChanged, [&](MainWindow::Phase phase) {
+        if (row.box != OpenBox::PlayerWarning || phase != MainWindow::Phase::Ready)
+            return;
+        QTimer::singleShot(0, window.get(), [&] {
+            const QWidget* view = window->findChild<StationView*>()->viewport();
+            if (QTest::qWaitForWindowExposed(window.get()))
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  view->mapTo(window.get(), QPoint(50, 30)));
+        });
+    });
+    QPointer<QMessageBox> box;
+    bool closing = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closing || ModalBoxes::open().empty())
+            return;
+        closing = true;
+        box = ModalBoxes::open().front();
+        if (row.close == CloseBy::TheWindow)
+            window->close();
+        else if (QTest::qWaitForWindowActive(box))
+            QTest::keyClick(box->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    closer.start(10);
+
+    EXPECT_EQ(runProgram(*window), row.exitStatus);
+    ASSERT_TRUE(closing) << "no box opened";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(ModalBoxes::open().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(blocked.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ClosingOverABox, ::testing::ValuesIn(kClosedOverABox), ByName());

@@ -257,7 +257,8 @@ TEST_F(HttpFailureTest, ATransferOutlivesItsClient)
 }
 
 // The cause a person is shown: a few words for the common failures, the
-// failure itself for the rest, nothing for a transfer that succeeded.
+// failure itself for the rest, nothing for a transfer that succeeded; and the
+// status of the last response, whether it failed the transfer or not.
 TEST_F(HttpFailureTest, TellsEachFailuresCauseInAFewWords)
 {
     QTcpServer closed;
@@ -272,23 +273,38 @@ TEST_F(HttpFailureTest, TellsEachFailuresCauseInAFewWords)
         // Fetched as it is when not empty, else from the server.
         std::string url;
         std::string cause;
+        std::string statusText;
     };
     const std::vector<Case> cases = {
-        {"refused", {}, refused, "connection refused"},
-        {"unknown host", {}, "http://no-such-host.invalid/x", "host not found"},
-        {"no host", {}, "http:///x", "host not found"},
+        {"refused", {}, refused, "connection refused", ""},
+        {"unknown host", {}, "http://no-such-host.invalid/x", "host not found", ""},
+        {"no host", {}, "http:///x", "host not found", ""},
         {"error status",
          {closeAfter({"HTTP/1.0 404 Not Found\r\n\r\ngone"})},
          "",
+         "HTTP 404 Not Found",
          "HTTP 404 Not Found"},
         {"error status with a reason of several words",
          {closeAfter({"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"})},
          "",
+         "HTTP 503 Service Unavailable",
          "HTTP 503 Service Unavailable"},
-        {"error status without a reason", {closeAfter({"HTTP/1.0 500\n\noops"})}, "", "HTTP 500"},
-        {"other failure", {closeAfter({"garbage\r\n\r\n"})}, "", "malformed response: bad version"},
-        {"success", {closeAfter({"HTTP/1.0 200 OK\r\n\r\nfine"})}, "", ""},
-        {"credentials asked for", {closeAfter({"HTTP/1.0 401 Unauthorized\r\n\r\n"})}, "", ""},
+        {"error status without a reason",
+         {closeAfter({"HTTP/1.0 500\n\noops"})},
+         "",
+         "HTTP 500",
+         "HTTP 500"},
+        {"other failure",
+         {closeAfter({"garbage\r\n\r\n"})},
+         "",
+         "malformed response: bad version",
+         ""},
+        {"success", {closeAfter({"HTTP/1.0 200 OK\r\n\r\nfine"})}, "", "", "HTTP 200 OK"},
+        {"credentials asked for",
+         {closeAfter({"HTTP/1.0 401 Unauthorized\r\n\r\n"})},
+         "",
+         "",
+         "HTTP 401 Unauthorized"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,5 +312,7 @@ TEST_F(HttpFailureTest, TellsEachFailuresCauseInAFewWords)
         const auto failure = get(c.url.empty() ? server.url() : c.url);
         EXPECT_EQ(cause, c.cause);
         EXPECT_EQ(failure.has_value(), !c.cause.empty());
+        EXPECT_EQ(statusText, c.statusText);
+        EXPECT_FALSE(relocatedTooOften);
     }
 }

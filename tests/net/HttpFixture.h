@@ -65,7 +65,9 @@ protected:
 
     // Fetches the address into the log and waits for the transfer's end; its
     // failure, or none when it succeeded (its status is then in `status`);
-    // the failure's cause for a person in `cause`.
+    // the failure's cause for a person in `cause`, the last status for a
+    // person in `statusText`, and whether it stopped at the relocation limit
+    // in `relocatedTooOften`.
     std::optional<std::string> get(const std::string& url) { return getWith(client, url); }
 
     std::optional<std::string> getWith(quelmor::HttpClient& cli, const std::string& url)
@@ -78,6 +80,8 @@ protected:
         if (transfer->succeeded())
             status = transfer->status();
         cause = transfer->cause();
+        statusText = transfer->statusText();
+        relocatedTooOften = transfer->relocatedTooOften();
         return transfer->failure();
     }
 
@@ -95,4 +99,6 @@ protected:
     DocumentLog log;
     std::optional<int> status;
     std::string cause;
+    std::string statusText;
+    bool relocatedTooOften = false;
 };

@@ -144,6 +144,7 @@ TEST_F(HttpRelocationTest, FollowsAtMostFiveRelocationsAndThenReturns)
 
     EXPECT_EQ(get(server.url("/0")), std::nullopt);
     EXPECT_EQ(status, 302);
+    EXPECT_TRUE(relocatedTooOften);
     ASSERT_EQ(server.requests().size(), 6u);
     EXPECT_EQ(requestLine(server.requests()[5]), "GET /5 HTTP/1.0");
     EXPECT_EQ(log.text, "");
@@ -160,7 +161,9 @@ TEST_F(HttpRelocationTest, CountsRelocationsPerGet)
     server.add(closeAfter({"HTTP/1.0 200 OK\r\n\r\nsecond"}));
 
     EXPECT_EQ(get(server.url("/0")), std::nullopt);
+    EXPECT_FALSE(relocatedTooOften);
     EXPECT_EQ(get(server.url("/0")), std::nullopt);
+    EXPECT_FALSE(relocatedTooOften);
     EXPECT_EQ(log.text, "<first><second>");
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,14 +19,27 @@ ModalBoxes::ModalBoxes()
 {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        for (QMessageBox* box : open()) {
+            if (std::ranges::any_of(seen_, [box](const auto& seen) { return seen == box; }))
+                continue;
+            seen_.emplace_back(box);
             const QWindow* handle = box->windowHandle();
             shown_.push_back({box->windowTitle(), box->text(), int(box->icon()),
                               box->detailedText(), handle && handle->transientParent()});
-            box->done(QMessageBox::Ok);
+            if (answer_)
+                box->done(QMessageBox::Ok);
         }
     });
     timer_.start();
+}
+
+std::vector<QMessageBox*> ModalBoxes::open()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
 }
 
 void LauncherFixture::SetUp()

@@ -7,13 +7,16 @@
 #include "support/TempDir.h"
 
 #include <QColor>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-// Closes every modal message box as soon as it shows and keeps what it said.
+// Keeps what every message box said, and answers each as soon as it shows,
+// as a user would, unless told to leave them open.
 class ModalBoxes
 {
 public:
@@ -28,10 +31,16 @@ public:
     };
     ModalBoxes();
     const std::vector<Box>& shown() const { return shown_; }
+    // From now on the boxes stay open, for the test to deal with.
+    void leaveOpen() { answer_ = false; }
+    // The message boxes on screen.
+    static std::vector<QMessageBox*> open();
 
 private:
     QTimer timer_;
     std::vector<Box> shown_;
+    std::vector<QPointer<QMessageBox>> seen_;
+    bool answer_ = true;
 };
 
 struct TestStation

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -472,4 +473,43 @@ TEST_F(MainWindowTest, AStartThatShowedItsGridEndsWithoutFailure)
     ASSERT_TRUE(runStart(window));
     window.close();
     EXPECT_EQ(window.exitStatus(), 0);
+}
+
+// A box keeps the window from taking clicks and keys while it is open, as a
+// modal box does, and a click on the window brings the box to the front; its
+// close is the one thing the window still takes (see the fault tests).
+TEST_F(MainWindowTest, WhileABoxIsOpenTheWindowTakesNoInput)
+{
+    publish({{"Aurora", "http://radio.example/a", Qt::red}});
+    writeServerSettings(1, 1, "");
+    const auto recorded = work.path("player.log");
+    const auto player =
+        work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded + "'\n");
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    qputenv("QUELMOR_PLAYER", "/no/such/player");
+    boxes.leaveOpen();
+    MainWindow window(locations());
+    ASSERT_TRUE(runStart(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint logo =
+        window.findChild<StationView*>()->viewport()->mapTo(&window, QPoint(50, 30));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, logo);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ModalBoxes::open().empty(); }, 5000));
+    const QPointer<QMessageBox> warning = ModalBoxes::open().front();
+
+    // From here a click or a key that reached the logo would play it.
+    qputenv("QUELMOR_PLAYER", QByteArray::fromStdString(player));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, logo);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warning && warning->isActiveWindow(); }, 2000));
+    QTest::qWait(300);
+    EXPECT_FALSE(std::filesystem::exists(recorded));
+    ASSERT_TRUE(warning && warning->isVisible());
+    EXPECT_EQ(ModalBoxes::open().size(), 1u);
+
+    warning->done(QMessageBox::Ok);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, logo);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(recorded); }, 5000));
+    EXPECT_TRUE(window.isVisible());
 }

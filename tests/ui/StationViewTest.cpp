@@ -5,6 +5,7 @@
 
 #include "support/GridHarness.h"
 #include "support/JpegSamples.h"
+#include "support/LauncherFixture.h"
 #include "ui/LogoImages.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StationModel.h"
@@ -36,27 +37,6 @@ const QColor red(220, 20, 30);
 const QColor blue(20, 40, 200);
 const QColor green(30, 180, 60);
 const QColor yellow(230, 210, 40);
-
-// Answers every message box that opens, as a user would, keeping its text.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                texts.push_back(box->text());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer_.start(5);
-    }
-    std::vector<QString> texts;
-
-private:
-    QTimer timer_;
-};
 
 TEST(StationGridTest, EachCellStandsWhereItsStationIndexPutsIt)
 {
@@ -159,20 +139,20 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BoxAnswerer answerer;
+        ModalBoxes answerer;
         GridHarness grid({{"Station", "http://radio.example/", c.jpeg}});
         QObject::connect(grid.images, &LogoImages::pictureDamaged,
                          [&](const std::string&, std::exception_ptr error) {
                              showException(error, &grid.window);
                          });
         QTest::qWait(20);
-        EXPECT_TRUE(answerer.texts.empty()) << "reported before it was painted";
+        EXPECT_TRUE(answerer.shown().empty()) << "reported before it was painted";
 
         const QImage first = grid.window.grab().toImage();
-        EXPECT_TRUE(answerer.texts.empty()) << "a box opened inside the paint";
+        EXPECT_TRUE(answerer.shown().empty()) << "a box opened inside the paint";
         if (c.code != 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.empty(); }, 5000));
-            EXPECT_EQ(answerer.texts.front(), QStringLiteral("JPEG error #%1.").arg(c.code));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.shown().empty(); }, 5000));
+            EXPECT_EQ(answerer.shown().front().text, QStringLiteral("JPEG error #%1.").arg(c.code));
         }
         const QColor atTopLeft = c.shownAtTopLeft.isValid()
                                      ? c.shownAtTopLeft
@@ -181,7 +161,7 @@ TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
 
         const QImage second = grid.window.grab().toImage();
         QTest::qWait(50);
-        EXPECT_EQ(answerer.texts.size(), c.code != 0 ? 1u : 0u);
+        EXPECT_EQ(answerer.shown().size(), c.code != 0 ? 1u : 0u);
         EXPECT_TRUE(js::near(GridHarness::shownAt(second, {1, 1}), atTopLeft));
     }
 }
