@@ -127,9 +127,9 @@ python3 "$scratch/serve.py" "$scratch/site" "$scratch/port" "$scratch/hold" 2>"$
 server=$!
 await_start "the web server" "$server" "$scratch/port" "$scratch/server.log"
 base="http://127.0.0.1:$(cat "$scratch/port")/"
-awk -F'\t' -v OFS='\t' -v logos="$source/demo/" '
+awk -F'\t' -v OFS='\t' -v base="$base" -v logos="$source/demo/" '
     /^#/ || /^[ \t]*$/ { next }
-    { $3 = logos $3; print }' "$source/demo/stations.txt" | head -n 3 >"$scratch/stations.txt"
+    { $2 = base $2; $3 = logos $3; print }' "$source/demo/stations.txt" | head -n 3 >"$scratch/stations.txt"
 "$bin/quelmor-publish" "$scratch/stations.txt" "$scratch/site" --base-url "$base" --columns 3 \
     --caption "Exit test" -q >/dev/null
 cp "$scratch/site/distribute.url" "$scratch/work/"

@@ -8,6 +8,7 @@
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/PublishOptions.h"
 #include "tools/publish/StationsFile.h"
+#include "tools/publish/StreamUrls.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -77,6 +78,9 @@ Catalogue prepareCatalogue(const PublishOptions& options)
     for (const StationLine& station : stations.stations) {
         // Relative to the stations file, and named in messages as tried.
         const std::string path = (logoFolder / station.logoFile).string();
+        if (!isPublishableStreamUrl(station.streamUrl))
+            stations.problems.push_back(
+                {station.number, "the stream URL is " + std::string(kNotANetworkAddress)});
         try {
             Logo logo = checkLogo(path);
             if (logo.width != kLogoWidth || logo.height != kLogoHeight)

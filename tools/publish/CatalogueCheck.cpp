@@ -9,6 +9,7 @@
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
 #include "net/HttpTransfer.h"
+#include "tools/publish/StreamUrls.h"
 
 #include <QEventLoop>
 #include <algorithm>
@@ -188,6 +189,10 @@ CheckReport checkCatalogue(CatalogueSource& source)
     report.stations = stations.size();
     std::set<std::string> checked;
     for (const Station& station : stations) {
+        if (!isPublishableStreamUrl(station.streamUrl))
+            problem(kControlFileName, "the stream URL '" + station.streamUrl + "' of '" +
+                                          station.name + "' is " +
+                                          std::string(kNotANetworkAddress));
         if (!checked.insert(station.logoDigest).second)
             continue;
         ++report.logos;

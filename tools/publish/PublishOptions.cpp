@@ -132,9 +132,11 @@ STATIONS is a UTF-8 text file with one station per line:
   name<TAB>stream URL<TAB>logo file
 
 The logo file is a JPEG, found relative to the folder of STATIONS; the launcher
-shows 192 by 64 pixels of it. The stream URL may be empty, but may not start
-or end with white space: that is refused, since players would get it as part
-of the address. Blank lines and lines starting with '#' are ignored; lines
+shows 192 by 64 pixels of it. The stream URL is a network address (http,
+https, rtsp, rtsps, rtmp, rtmps, mms or mmsh, in any case), since launchers
+hand a player nothing else, or empty for a station without a stream; it may
+not start or end with white space, which players would get as part of the
+address. Blank lines and lines starting with '#' are ignored; lines
 may end in LF or CR LF. A comment line that has the three fields of a station
 is warned about. To publish a name that starts with '#', write a backslash
 before it ('\#1 Hits' publishes '#1 Hits'): the first backslash of a line that
@@ -165,7 +167,7 @@ Into OUTDIR (made when missing) go:
 
 Everything is checked before anything is written: a bad line (not three
 fields, a name or URL holding a CR or NUL or not in UTF-8, a URL with white
-space around it, a logo that is missing, unreadable, no regular file, larger
+space around it or that is no network address, a logo that is missing, unreadable, no regular file, larger
 than 16 MiB, or not a JPEG the launcher decodes whole without a warning, such
 as a file cut short) is reported with its line number and the logo's path as
 tried, and OUTDIR is left as it was. STATIONS is read only when it is a
@@ -188,11 +190,12 @@ When done, a summary such as '10 stations, 1 new logo, control file changed'
 is printed on standard output.
 
 With --check, the catalogue is read as launchers read it: the digest text
-(the first 32 characters of quelmor.dig) must be the control file's, and each
-logo the control file names must be in images/, within the launchers' size
-limits, with bytes that match its name. A URL (the --base-url of the
-catalogue) is fetched with the launcher's own HTTP client. Each problem is
-printed on a line of its own, then a summary.
+(the first 32 characters of quelmor.dig) must be the control file's, each
+stream URL empty or a network address, and each logo the control file names
+must be in images/, within the launchers' size limits, with bytes that match
+its name. A URL (the --base-url of the catalogue) is fetched with the
+launcher's own HTTP client. Each problem is printed on a line of its own,
+then a summary.
 
 Exit status: 0 when the catalogue was published (or, with --check, has no
 problem); 1 when the stations file or a logo is unfit, OUTDIR could not be
