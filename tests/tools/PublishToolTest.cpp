@@ -330,6 +330,41 @@ TEST_F(PublishToolTest, RepublishingKeepsOlderLogosAndLeavesUnchangedOnesAlone)
               (std::vector<Station>{{"Alpha", digestTextOf(red), "http://a"}}));
 }
 
+// A logo file is read once however many stations name it, by whatever name
+// or link, and bytes met in another file are published once; each station's
+// line still gets its own note.
+TEST_F(PublishToolTest, ALogoFileOrItsBytesMetAgainArePublishedOnce)
+{
+    const std::string wide = jpegsamples::solid(300, 64, Qt::green);
+    dir.write("red.jpg", red);
+    dir.write("copy.jpg", red);
+    dir.write("wide.jpg", wide);
+    std::filesystem::create_symlink("red.jpg", dir.path("link.jpg"));
+    dir.write("stations.txt", "A\thttp://a\tred.jpg\nB\thttp://b\tlink.jpg\n"
+                              "C\thttp://c\tcopy.jpg\nD\thttp://d\twide.jpg\n"
+                              "E\thttp://e\t./wide.jpg\n");
+
+    const auto result = run({"stations.txt", "out"});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "5 stations, 2 new logos, control file changed\n");
+    const std::string note = " is 300 by 64 pixels; the launcher shows 192 by 64 pixels of it "
+                             "from the top left\n";
+    EXPECT_EQ(result.err, "quelmor-publish: stations.txt:4: note: the logo 'wide.jpg'" + note +
+                              "quelmor-publish: stations.txt:5: note: the logo './wide.jpg'" +
+                              note);
+    EXPECT_EQ(readBack(out("quelmor.ctl")), (std::vector<Station>{
+                                                {"A", digestTextOf(red), "http://a"},
+                                                {"B", digestTextOf(red), "http://b"},
+                                                {"C", digestTextOf(red), "http://c"},
+                                                {"D", digestTextOf(wide), "http://d"},
+                                                {"E", digestTextOf(wide), "http://e"},
+                                            }));
+    EXPECT_EQ(snapshot(dir.path("out/images")),
+              (std::map<std::string, std::string>{{digestTextOf(red) + ".jpg", red},
+                                                  {digestTextOf(wide) + ".jpg", wide}}));
+}
+
 TEST_F(PublishToolTest, DamagedLogoInTheOutputFolderIsReplaced)
 {
     dir.write("red.jpg", red);
