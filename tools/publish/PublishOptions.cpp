@@ -177,10 +177,13 @@ logo file itself (by device and inode, whatever the name or link).
 
 A file that already holds the bytes it would get is left alone, so publishing
 an unchanged catalogue changes nothing. Older logos in OUTDIR/images stay,
-since launchers keep them by name. Each file is written whole beside its
-final name and then renamed into place: the logos first, then quelmor.ctl,
-then quelmor.dig, so a launcher never finds a digest text whose control file
-is not yet in place. A file that is replaced keeps its permissions; a new one
+since launchers keep them by name. Each file is written whole apart from its
+final name (a logo in a hidden folder of images/, a text beside its name),
+flushed to disk and then renamed into place: the logos first, then
+quelmor.ctl, then quelmor.dig, so a launcher never finds a digest text whose
+control file is not yet in place. STATIONS is read line by line and the
+control file is made in an unnamed file in $TMPDIR (else /tmp), so neither is
+held in memory. A file that is replaced keeps its permissions; a new one
 gets those of the files already in OUTDIR (logos those of the logos), so the
 web server reads them whatever the umask. Only in an OUTDIR without any of
 them is the umask applied to 0644 (and to 0777 for folders made). An images
