@@ -52,7 +52,7 @@ measure() {
     echo "$figures"
 }
 
-declare -A peak_mib wall_s cpu_s
+declare -A peak_mib wall_ms wall_s cpu_s
 for count in "${sizes[@]}"; do
     # Beside the logos, which a stations file names relative to its folder.
     stations=$LOGOS/stations-$count.txt
@@ -64,7 +64,8 @@ for count in "${sizes[@]}"; do
         peaks+=("$kib") walls+=("$wall") cpus+=("$cpu")
     done
     peak_mib[$count]=$(awk -v k="$(median "${peaks[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
-    wall_s[$count]=$(awk -v m="$(median "${walls[@]}")" 'BEGIN { printf "%.2f", m / 1000 }')
+    wall_ms[$count]=$(median "${walls[@]}")
+    wall_s[$count]=$(awk -v m="${wall_ms[$count]}" 'BEGIN { printf "%.2f", m / 1000 }')
     cpu_s[$count]=$(awk -v m="$(median "${cpus[@]}")" 'BEGIN { printf "%.2f", m / 1000 }')
 done
 rm -rf "$work/site"
@@ -80,11 +81,11 @@ done
 for count in "${sizes[@]}"; do
     label=$(grouped "$count")
     met=$(awk -v m="${peak_mib[$count]}" 'BEGIN { print (m <= 64) ? "met" : "MISSED" }')
-    table_row "quelmor-publish peak memory, $label stations" "—" "—" "${peak_mib[$count]} MiB" \
+    table_row "quelmor-publish peak memory, $label stations" - - "${peak_mib[$count]} MiB" \
         "${peak_mib[$count]} MiB" "<= 64 MiB" "$met"
     if ((count != base)); then
-        read -r reference ratio met < <(awk -v b="${wall_s[$base]}" -v t="${wall_s[$count]}" \
-            -v f="$((count / base))" 'BEGIN { r = b * f; q = t / r
+        read -r reference ratio met < <(awk -v b="${wall_ms[$base]}" -v t="${wall_ms[$count]}" \
+            -v f="$((count / base))" 'BEGIN { r = b * f / 1000; q = t / (b * f)
             printf "%.2f %.3f %s\n", r, q, (q <= 1.25) ? "met" : "MISSED" }')
         table_row "quelmor-publish time, $label stations" "$(grouped "$base") stations, scaled" \
             "$reference s" "${wall_s[$count]} s" "$ratio" "<= 1.25" "$met"
