@@ -10,8 +10,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # nginx serves the catalogues of the update and start benchmarks; the launcher
 # is timed on Xvfb (X11) and a headless Weston (Wayland) as well as offscreen.
-# The start benchmarks make a catalogue of 50,000 stations once, kept in the
-# build folder (some 350 MB of logos).
+# The publishing and start benchmarks draw 200,000 logos once, kept in the
+# build folder (some 1.4 GB); the start benchmarks take the first 50,000.
 "$root/scripts/setup.sh" nginx curl xvfb xauth weston qt6-wayland libxcb1-dev
 (cd "$root" && cmake --preset bench >/dev/null)
 ninja -C "$build" -j2 digest_bench quelmor quelmor-digest quelmor-publish bench_logos launch_timer \
@@ -38,6 +38,11 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 # quelmor-publish's peak memory on 60 logos of 15 MiB, against the size of one
 # logo, with md5sum's over the same files beside it (target: <= 64 MiB).
 "$root/bench/publish_memory_bench.sh" "$build"
+
+# quelmor-publish on 2,000, 20,000 and 200,000 stations, each with a logo of
+# its own: peak memory (target: <= 64 MiB) and time per station against that
+# of 2,000 stations (target: <= 1.25).
+"$root/bench/publish_scale_bench.sh" "$build"
 
 # The whole catalogue update against curl, 2,000 logos, on offscreen, X11 and
 # Wayland (targets: time ratio <= 1.0 offscreen, <= 1.1 on X11 and Wayland).

@@ -2,7 +2,6 @@
 // quelmor-demo-art: draws the demo catalogue's logos, named by the stations
 // file. Its pictures are kept in the repository; it runs only when they are to
 // change. (The launcher's icon is drawn by hand, in desktop/icons/quelmor.svg.)
-#include "core/Files.h"
 #include "demo/generator/LogoArt.h"
 #include "tools/publish/StationsFile.h"
 
@@ -11,6 +10,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,29 @@ bool save(const QImage& image, const std::string& path, const char* format, int 
     return false;
 }
 
+// The demo's stations file is a few lines; anything near this size is some
+// other file.
+constexpr quelmor::SizeLimit kStationsFileLimit = {1024 * 1024, "far more than the demo needs"};
+
+// The stations of the file, or none when it cannot be read, names none, or
+// has a line that is no station.
+std::optional<std::vector<quelmor::StationLine>> readStations(const std::string& path)
+{
+    std::vector<quelmor::StationLine> stations;
+    try {
+        quelmor::StationsReader reader(path, kStationsFileLimit);
+        while (const auto line = reader.next()) {
+            if (!line->problems.empty())
+                return std::nullopt;
+            if (line->station)
+                stations.push_back(*line->station);
+        }
+    } catch (const quelmor::Error&) {
+        return std::nullopt;
+    }
+    return stations.empty() ? std::nullopt : std::optional(std::move(stations));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,9 +65,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string stationsPath = argv[1];
-    const auto text = quelmor::readWholeFile(stationsPath);
-    const auto stations = quelmor::parseStationsFile(text.bytes);
-    if (text.error != 0 || !stations.problems.empty() || stations.stations.empty()) {
+    const auto stations = readStations(stationsPath);
+    if (!stations) {
         std::fprintf(stderr, "quelmor-demo-art: %s is no usable stations file\n", argv[1]);
         return 1;
     }
@@ -51,7 +74,7 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::path(stationsPath).parent_path();
     bool ok = true;
     std::size_t index = 0;
-    for (const auto& station : stations.stations) {
+    for (const auto& station : *stations) {
         const QColor colour = kPalette[index++ % std::size(kPalette)];
         ok &= save(quelmor::drawLogo(QString::fromStdString(station.name), colour),
                    (folder / station.logoFile).string(), "JPG", 90);

@@ -145,6 +145,56 @@ TEST_F(CatalogueCheckTest, EachProblemIsALineOfItsOwn)
     }
 }
 
+// A catalogue made by other means may name streams launchers never play: each
+// such station is a problem of its own, whether or not its logo was seen
+// before, while a station without a stream is none.
+TEST_F(CatalogueCheckTest, EachStationWithAStreamLaunchersDoNotPlayIsAProblem)
+{
+    const struct
+    {
+        std::string url;
+        bool played;
+    } cases[] = {
+        {"http://radio.example/a", true}, {"HTTPS://radio.example/a", true},
+        {"rtsp://cam.example/s", true},   {"rtmps://live.example/app", true},
+        {"mmsh://radio.example/a", true}, {"\"\"", true},
+        {"file:///etc/passwd", false},    {"av://lavfi:sine", false},
+        {"music/a.mp3", false},           {"-", false},
+        {"ftp://radio.example/a", false},
+    };
+    std::string control, problems;
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "Station " + std::to_string(i);
+        control += name + "\r\n" + digestTextOf(i % 2 ? blue : red) + " " + cases[i].url + "\r\n";
+        if (!cases[i].played) {
+            problems += "case/quelmor.ctl: the stream URL '" + cases[i].url + "' of '" + name +
+                        "' is not a network address (http, https, rtsp, rtsps, rtmp, rtmps, mms "
+                        "or mmsh), and launchers play no other\n";
+            ++bad;
+        }
+    }
+    std::filesystem::copy(dir.path("site"), dir.path("case"),
+                          std::filesystem::copy_options::recursive);
+    writeFile(dir.path("case/quelmor.ctl"), control);
+    writeFile(dir.path("case/quelmor.dig"), digestTextOf(control) + "\r\n");
+    CatalogueServer server;
+    server.putFolder(dir.path("case"));
+
+    const auto inFolder = run({"--check", "case"});
+    const auto served = run({"--check", server.url("/")});
+
+    const std::string counts = std::to_string(std::size(cases)) + " stations, 2 logos, " +
+                               std::to_string(bad) + " problems\n";
+    EXPECT_EQ(inFolder.exitCode, 1);
+    EXPECT_EQ(inFolder.out, problems + "case: " + counts);
+    EXPECT_EQ(served.exitCode, 1);
+    std::string servedProblems = problems;
+    for (std::size_t at = 0; (at = servedProblems.find("case/", at)) != std::string::npos;)
+        servedProblems.replace(at, 5, server.url("/"));
+    EXPECT_EQ(served.out, servedProblems + server.url("/") + ": " + counts);
+}
+
 // A station's name and a server's reason reach the publisher's terminal: their
 // control characters are shown escaped, so a hostile catalogue can neither
 // retitle the terminal nor clear it.

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quelmor-publish holds one logo at a time: its peak memory stays the same
-// however many logos a catalogue has, and however large they are.
+// quelmor-publish holds one logo at a time, reads the stations file line by
+// line and keeps the control file out of memory: its peak memory stays the
+// same however large its logos are and however many stations there are, and
+// grows by a few bytes for each logo file.
+#include "catalogue/ControlFile.h"
+#include "digest/Md5.h"
 #include "tools/PublishFixture.h"
 
 #include <QImage>
 #include <random>
+
+using namespace quelmor;
 
 namespace {
 
@@ -44,7 +50,30 @@ long peakKiB(const std::string& err)
     return at == std::string::npos ? -1 : std::stol(err.substr(at + mark.size()));
 }
 
-using PublishMemoryTest = PublishFixture;
+class PublishMemoryTest : public PublishFixture
+{
+protected:
+    // The peak of one run, measured from outside by the measuring program,
+    // which stands between: a child counts from its parent's memory as it
+    // starts, and that parent is small, where this test holds the files.
+    // The run must succeed.
+    long peakOf(const std::vector<std::string>& arguments, std::string* out = nullptr) const
+    {
+        std::vector<std::string> measured = {QUELMOR_PUBLISH_TOOL};
+        measured.insert(measured.end(), arguments.begin(), arguments.end());
+        const auto run = launch({.program = QUELMOR_PEAK_MEMORY, .arguments = measured});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        if (out)
+            *out = run.out;
+        const long peak = peakKiB(run.err);
+        EXPECT_GT(peak, 0) << run.err;
+        return peak;
+    }
+};
+
+// What more stations or logo files may add to the peak: well below what
+// holding their lines, control file entries or file names would.
+constexpr long kGrowthLimitKiB = 4 * 1024;
 
 } // namespace
 
@@ -82,4 +111,73 @@ TEST_F(PublishMemoryTest, PeakMemoryStaysBelowTheLimitWithLargeLogos)
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("out/images")), {}),
               kLogos);
+}
+
+// Stations of some 1 KiB each, sharing one logo: 20,000 of them make a
+// stations file and a control file of some 20 MiB each, which a publish that
+// held either would show at once. The control file is compared piece by piece
+// with the one published before, and the stations file's lines cross the
+// pieces it is read in.
+TEST_F(PublishMemoryTest, PeakMemoryDoesNotGrowWithTheStations)
+{
+#ifdef QUELMOR_TOOLS_SANITIZED
+    GTEST_SKIP() << "the sanitizer's own memory, not the publisher's, dominates a sanitized run";
+#endif
+    constexpr int kFew = 100, kMany = 20000;
+    dir.write("red.jpg", red);
+    std::vector<Station> expected;
+    std::string few, many;
+    for (int i = 0; i < kMany; ++i) {
+        const std::string name = "Station " + std::to_string(i) + std::string(200, 'n');
+        const std::string url =
+            "http://streams.example/" + std::to_string(i) + "/" + std::string(800, 'u');
+        expected.push_back({name, digestTextOf(red), url});
+        (i < kFew ? few : many) += name + "\t" + url + "\tred.jpg\n";
+    }
+    many = few + many;
+    dir.write("few.txt", few);
+    dir.write("many.txt", many);
+
+    const long fewPeak = peakOf({"-q", "few.txt", "few"});
+    const long manyPeak = peakOf({"-q", "many.txt", "many"});
+    std::string summary;
+    const long againPeak = peakOf({"many.txt", "many"}, &summary);
+
+    EXPECT_LT(manyPeak - fewPeak, kGrowthLimitKiB) << fewPeak << " KiB, then " << manyPeak;
+    EXPECT_LT(againPeak - fewPeak, kGrowthLimitKiB) << fewPeak << " KiB, then " << againPeak;
+    EXPECT_EQ(summary, "20000 stations, 0 new logos, control file unchanged\n");
+    const auto published = readControlFile(readFile(dir.path("many/quelmor.ctl")));
+    EXPECT_EQ(published.size(), expected.size());
+    EXPECT_TRUE(published == expected) << "the control file does not read back as written";
+    RecordProperty("peakMemoryKiB_100_stations", std::to_string(fewPeak));
+    RecordProperty("peakMemoryKiB_20000_stations", std::to_string(manyPeak));
+}
+
+// One logo file for each station, each of its own bytes (one small picture
+// with a comment of its own): what is kept for each file is a few dozen bytes.
+TEST_F(PublishMemoryTest, PeakMemoryGrowsByAFewBytesForEachLogoFile)
+{
+#ifdef QUELMOR_TOOLS_SANITIZED
+    GTEST_SKIP() << "the sanitizer's own memory, not the publisher's, dominates a sanitized run";
+#endif
+    constexpr int kFew = 250, kMany = 5000;
+    std::filesystem::create_directory(dir.path("logos"));
+    std::string few, many;
+    for (int i = 1; i <= kMany; ++i) {
+        const std::string name = "logos/" + std::to_string(i) + ".jpg";
+        dir.write(name, numbered(red, i));
+        (i <= kFew ? few : many) += "Station " + std::to_string(i) + "\thttp://s/\t" + name + "\n";
+    }
+    many = few + many;
+    dir.write("few.txt", few);
+    dir.write("many.txt", many);
+
+    const long fewPeak = peakOf({"-q", "few.txt", "few"});
+    const long manyPeak = peakOf({"-q", "many.txt", "many"});
+
+    EXPECT_LT(manyPeak - fewPeak, kGrowthLimitKiB / 4) << fewPeak << " KiB, then " << manyPeak;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("many/images")), {}),
+              kMany);
+    RecordProperty("peakMemoryKiB_250_logos", std::to_string(fewPeak));
+    RecordProperty("peakMemoryKiB_5000_logos", std::to_string(manyPeak));
 }

@@ -4,6 +4,9 @@
 #include "digest/Md5.h"
 #include "tools/PublishFixture.h"
 
+#include <QImage>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace quelmor;
@@ -250,6 +253,39 @@ TEST_F(PublishOutputTest, PermissionsFollowTheFolderNotTheUmask)
     std::filesystem::permissions(dir.path("site"), std::filesystem::perms(0755));
     ASSERT_EQ(launch({.arguments = {"one.txt", "site"}, .inChild = withUmask(077)}).exitCode, 0);
     EXPECT_EQ(modeOf("site/images"), 0755);
+}
+
+// New logos are written apart and put in place only when every file has been
+// written: a write that fails on the last one leaves neither the logos before
+// it nor any half-written file in the folder. The tool may write files of up
+// to 16 KiB, which a large logo passes.
+TEST_F(PublishOutputTest, AWriteThatFailsLeavesTheFolderAsItWas)
+{
+    ASSERT_EQ(run({"one.txt", "out"}).exitCode, 0);
+    const auto before = snapshot(dir.path("out"));
+    QImage noise(192, 256, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x ^ (y * 7)) % 256));
+    const std::string large = jpegsamples::encode(noise);
+    ASSERT_GT(large.size(), 16u * 1024);
+    dir.write("green.jpg", jpegsamples::solid(192, 64, Qt::green));
+    dir.write("large.jpg", large);
+    dir.write("new.txt", "Alpha\thttp://a\tred.jpg\nBeta\thttp://b\tblue.jpg\n"
+                         "Gamma\thttp://c\tgreen.jpg\nLarge\thttp://d\tlarge.jpg\n");
+    const auto smallFiles = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    };
+
+    const auto result = launch({.arguments = {"new.txt", "out"}, .inChild = smallFiles});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("/" + digestTextOf(large) + ".jpg': File too large"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(snapshot(dir.path("out")), before);
 }
 
 // Same bytes, no write: timestamps, caches and a server's ETags stay valid.

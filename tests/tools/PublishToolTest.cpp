@@ -62,11 +62,11 @@ TEST_F(PublishToolTest, LauncherReadsBackEveryNameAndUrlExactly)
         {"Radio One", digestTextOf(red), "http://example.org/one"},
         {"  spaces around  ", digestTextOf(blue), "http://example.org/a stream with spaces"},
         {"Café Ünïcode 日本", digestTextOf(red), "http://example.org/say \"hi\""},
-        {"Quote first", digestTextOf(blue), "\"http://example.org/q\""},
-        {"A lone quote", digestTextOf(red), "\""},
+        {"Quote last", digestTextOf(blue), "http://example.org/q\""},
+        {"A scheme in capitals", digestTextOf(red), "RTSP://example.org/\""},
         {"No stream", digestTextOf(blue), ""},
         {"", digestTextOf(red), "http://example.org/no-name"},
-        {"\"Quoted name\" # not a comment", digestTextOf(blue), "x\x0by\x1fz"},
+        {"\"Quoted name\" # not a comment", digestTextOf(blue), "mms://x\x0by\x1fz"},
         {"Same again", digestTextOf(red), "http://example.org/one"},
     };
     const std::string logos[] = {"logos/red.jpg", "blue.jpg"};
@@ -191,6 +191,7 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
         {"Vast\thttp://x\tvast.jpg", "the logo file 'vast.jpg' is a damaged JPEG picture (JPEG "},
         {"Spaced\t http://x\tred.jpg", "the stream URL starts or ends with white space"},
         {"Spaced\thttp://x\v\tred.jpg", "the stream URL starts or ends with white space"},
+        {"Local\tfile:///etc/passwd\tred.jpg", "the stream URL is not a network address"},
         {"Two fields\tred.jpg", threeFields + "2 fields"},
         {"Just a name", threeFields + "1 field"},
         {"Four\thttp://x\tred.jpg\textra", threeFields + "4 fields"},
@@ -222,7 +223,8 @@ TEST_F(PublishToolTest, BadStationsLeaveTheOutputFolderByteForByteAsItWas)
 TEST_F(PublishToolTest, EveryBadLineIsReportedInOneRun)
 {
     dir.write("red.jpg", red);
-    dir.write("bad.txt", "A\tu\tnowhere.jpg\nB\tred.jpg\nC\tu\tred.jpg\nD\rE\tu\tred.jpg\n");
+    dir.write("bad.txt", "A\thttp://u\tnowhere.jpg\nB\tred.jpg\nC\thttp://u\tred.jpg\n"
+                         "D\rE\thttp://u\tred.jpg\n");
 
     const auto result = run({"bad.txt", "out"});
 
@@ -234,6 +236,66 @@ TEST_F(PublishToolTest, EveryBadLineIsReportedInOneRun)
                           "quelmor-publish: bad.txt:4: the name holds a carriage return (CR); "
                           "lines must end in LF or CR LF, and a line break cannot be published\n"
                           "quelmor-publish: nothing was published\n");
+}
+
+// Launchers hand a player network addresses only: any other stream URL is
+// refused with its line, while an empty one lists a station without a stream.
+TEST_F(PublishToolTest, OnlyNetworkAddressesOrNoneArePublishedAsStreams)
+{
+    dir.write("red.jpg", red);
+    const struct
+    {
+        std::string url;
+        bool published;
+    } cases[] = {
+        {"http://radio.example/live.mp3", true},
+        {"HTTPS://radio.example/live", true},
+        {"rtsp://cam.example/stream", true},
+        {"Rtsps://cam.example/stream", true},
+        {"rtmp://live.example/app", true},
+        {"rtmps://live.example/app", true},
+        {"mms://radio.example/a", true},
+        {"MMSH://radio.example/a", true},
+        {"", true},
+        {"file:///etc/passwd", false},
+        {"av://lavfi:sine=d=0.2,ametadata=mode=print:file=/tmp/x", false},
+        {"edl://a.mp3,0,1", false},
+        {"ytdl://abc", false},
+        {"ftp://radio.example/a.mp3", false},
+        {"httpx://radio.example/", false},
+        {"/home/user/a.mp3", false},
+        {"streams/aurora.wav", false},
+        {"radio.example/live", false},
+        {"--log-file=/tmp/x", false},
+        {"-", false},
+        {"\"\"", false},
+    };
+    std::string all, allowed, refusals;
+    std::vector<Station> expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string line = "S" + std::to_string(i) + "\t" + cases[i].url + "\tred.jpg\n";
+        all += line;
+        if (cases[i].published) {
+            allowed += line;
+            expected.push_back({"S" + std::to_string(i), digestTextOf(red), cases[i].url});
+        } else {
+            refusals += "quelmor-publish: all.txt:" + std::to_string(i + 1) +
+                        ": the stream URL is not a network address (http, https, rtsp, rtsps, "
+                        "rtmp, rtmps, mms or mmsh), and launchers play no other\n";
+        }
+    }
+    dir.write("all.txt", all);
+    dir.write("allowed.txt", allowed);
+
+    const auto refused = run({"all.txt", "out"});
+    const bool refusalMadeNothing = !std::filesystem::exists(dir.path("out"));
+    const auto published = run({"allowed.txt", "out"});
+
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refusalMadeNothing);
+    EXPECT_EQ(refused.err, refusals + "quelmor-publish: nothing was published\n");
+    ASSERT_EQ(published.exitCode, 0) << published.err;
+    EXPECT_EQ(readBack(out("quelmor.ctl")), expected);
 }
 
 TEST_F(PublishToolTest, RepublishingKeepsOlderLogosAndLeavesUnchangedOnesAlone)
@@ -266,6 +328,41 @@ TEST_F(PublishToolTest, RepublishingKeepsOlderLogosAndLeavesUnchangedOnesAlone)
     EXPECT_EQ(out("images/" + digestTextOf(red) + ".jpg"), red);
     EXPECT_EQ(readBack(out("quelmor.ctl")),
               (std::vector<Station>{{"Alpha", digestTextOf(red), "http://a"}}));
+}
+
+// A logo file is read once however many stations name it, by whatever name
+// or link, and bytes met in another file are published once; each station's
+// line still gets its own note.
+TEST_F(PublishToolTest, ALogoFileOrItsBytesMetAgainArePublishedOnce)
+{
+    const std::string wide = jpegsamples::solid(300, 64, Qt::green);
+    dir.write("red.jpg", red);
+    dir.write("copy.jpg", red);
+    dir.write("wide.jpg", wide);
+    std::filesystem::create_symlink("red.jpg", dir.path("link.jpg"));
+    dir.write("stations.txt", "A\thttp://a\tred.jpg\nB\thttp://b\tlink.jpg\n"
+                              "C\thttp://c\tcopy.jpg\nD\thttp://d\twide.jpg\n"
+                              "E\thttp://e\t./wide.jpg\n");
+
+    const auto result = run({"stations.txt", "out"});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "5 stations, 2 new logos, control file changed\n");
+    const std::string note = " is 300 by 64 pixels; the launcher shows 192 by 64 pixels of it "
+                             "from the top left\n";
+    EXPECT_EQ(result.err, "quelmor-publish: stations.txt:4: note: the logo 'wide.jpg'" + note +
+                              "quelmor-publish: stations.txt:5: note: the logo './wide.jpg'" +
+                              note);
+    EXPECT_EQ(readBack(out("quelmor.ctl")), (std::vector<Station>{
+                                                {"A", digestTextOf(red), "http://a"},
+                                                {"B", digestTextOf(red), "http://b"},
+                                                {"C", digestTextOf(red), "http://c"},
+                                                {"D", digestTextOf(wide), "http://d"},
+                                                {"E", digestTextOf(wide), "http://e"},
+                                            }));
+    EXPECT_EQ(snapshot(dir.path("out/images")),
+              (std::map<std::string, std::string>{{digestTextOf(red) + ".jpg", red},
+                                                  {digestTextOf(wide) + ".jpg", wide}}));
 }
 
 TEST_F(PublishToolTest, DamagedLogoInTheOutputFolderIsReplaced)

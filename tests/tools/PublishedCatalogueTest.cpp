@@ -52,7 +52,7 @@ TEST_F(PublishedCatalogueTest, LauncherShowsEveryStationOfAPublishedCatalogue)
     source.write("blue.jpg", jpeg(Qt::blue));
     publishAndServe("# name, stream, logo\n"
                     "Radio Red\thttp://streams.example/red with space.mp3\tred.jpg\n"
-                    "Grün \"FM\"\t\"http://streams.example/green\"\tgreen.jpg\n"
+                    "Grün \"FM\"\thttp://streams.example/\"green\"\tgreen.jpg\n"
                     "Silent\t\tblue.jpg\n",
                     {"--columns", "2", "--caption", "Démo stations"});
 
@@ -63,7 +63,7 @@ TEST_F(PublishedCatalogueTest, LauncherShowsEveryStationOfAPublishedCatalogue)
                       blue = digestTextOf(jpeg(Qt::blue));
     const std::vector<Station> expected = {
         {"Radio Red", red, "http://streams.example/red with space.mp3"},
-        {"Grün \"FM\"", green, "\"http://streams.example/green\""},
+        {"Grün \"FM\"", green, "http://streams.example/\"green\""},
         {"Silent", blue, ""},
     };
     EXPECT_EQ(window.stations(), expected);

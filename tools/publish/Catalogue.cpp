@@ -4,10 +4,10 @@
 #include "catalogue/ControlFile.h"
 #include "tools/publish/ControlFileText.h"
 #include "tools/publish/DistributeUrlText.h"
-#include "tools/publish/LogoFile.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/PublishOptions.h"
 #include "tools/publish/StationsFile.h"
+#include "tools/publish/StreamUrls.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,9 +15,9 @@
 namespace quelmor {
 namespace {
 
-// The stations file is read whole. As large as the largest control file
-// launchers take, it has room for far more stations than a catalogue holds
-// (100,000 stations with long names and URLs take some 30 MiB).
+// The stations file is read line by line, so its size costs no memory; but a
+// larger one makes a control file larger than launchers take, or is no
+// stations file at all.
 constexpr SizeLimit kStationsFileLimit = {kMaxControlFileSize,
                                           "the size of the largest control file launchers take"};
 
@@ -30,17 +30,6 @@ std::string located(const std::string& stationsFile, int number, const std::stri
     return stationsFile + ":" + std::to_string(number) + ": " + text;
 }
 
-// "FILE:LINE: text", in line order, whether a line failed on its form or on its logo.
-std::vector<std::string> locatedProblems(const std::string& stationsFile,
-                                         std::vector<LineProblem> problems)
-{
-    std::ranges::stable_sort(problems, {}, &LineProblem::number);
-    std::vector<std::string> lines;
-    for (const auto& problem : problems)
-        lines.push_back(located(stationsFile, problem.number, problem.text));
-    return lines;
-}
-
 // As many rows as the stations fill, up to what a screen shows.
 int filledRows(std::size_t stations, int columns)
 {
@@ -49,72 +38,104 @@ int filledRows(std::size_t stations, int columns)
     return static_cast<int>(std::clamp<std::size_t>(rows, 1, kMaxRows));
 }
 
-StationsFile readStations(const std::string& path, Catalogue& catalogue)
+StationsReader openStations(const std::string& path)
 {
-    RegularFile text;
     try {
-        text = readRegularFile(path, kStationsFileLimit);
+        return StationsReader(path, kStationsFileLimit);
     } catch (const UnreadableFile& error) {
         throw InputError({"the stations file '" + path + "' " + error.message()});
     }
-    catalogue.inputs.push_back({path, text.identity});
-    StationsFile stations = parseStationsFile(text.bytes);
-    for (const auto& warning : stations.warnings)
-        catalogue.notes.push_back(located(path, warning.number, "warning: " + warning.text));
-    return stations;
+}
+
+std::optional<LineReading> nextLine(StationsReader& stations, const std::string& path)
+{
+    try {
+        return stations.next();
+    } catch (const UnreadableFile& error) {
+        throw InputError({"the stations file '" + path + "' " + error.message()});
+    }
 }
 
 } // namespace
 
-Catalogue prepareCatalogue(const PublishOptions& options)
-{
-    Catalogue catalogue;
-    StationsFile stations = readStations(options.stationsFile, catalogue);
+Catalogue::Catalogue(const std::string& path)
+    : logos(std::filesystem::path(path).parent_path()), stationsFile(path)
+{}
 
-    std::vector<PublishedStation> published;
-    const std::filesystem::path logoFolder =
-        std::filesystem::path(options.stationsFile).parent_path();
-    for (const StationLine& station : stations.stations) {
-        // Relative to the stations file, and named in messages as tried.
-        const std::string path = (logoFolder / station.logoFile).string();
+std::optional<std::string> Catalogue::inputAt(const FileIdentity& identity) const
+{
+    if (identity == stationsFileIdentity)
+        return stationsFile;
+    return logos.pathOf(identity);
+}
+
+Catalogue prepareCatalogue(const PublishOptions& options, const NoteSink& note)
+{
+    const std::string& path = options.stationsFile;
+    StationsReader stations = openStations(path);
+    Catalogue catalogue(path);
+    catalogue.stationsFileIdentity = stations.identity();
+
+    // Once a line has a problem nothing is published, and the control file
+    // is only measured; past the launchers' limit it is no longer written.
+    std::vector<std::string> problems;
+    std::uint64_t controlFileSize = 0;
+    const auto problem = [&](int number, const std::string& text) {
+        problems.push_back(located(path, number, text));
+    };
+    while (const auto line = nextLine(stations, path)) {
+        if (line->warning)
+            note(located(path, line->warning->number, "warning: " + line->warning->text));
+        for (const LineProblem& found : line->problems)
+            problem(found.number, found.text);
+        if (!line->station)
+            continue;
+        const StationLine& station = *line->station;
+        if (!isPublishableStreamUrl(station.streamUrl))
+            problem(station.number, "the stream URL is " + std::string(kNotANetworkAddress));
+        std::string logoDigest;
         try {
-            Logo logo = checkLogo(path);
-            if (logo.width != kLogoWidth || logo.height != kLogoHeight)
-                catalogue.notes.push_back(located(
-                    options.stationsFile, station.number,
-                    "note: the logo '" + path + "' is " + std::to_string(logo.width) + " by " +
-                        std::to_string(logo.height) +
-                        " pixels; the launcher shows 192 by 64 pixels of it from the top left"));
-            published.push_back({station.name, logo.digest, station.streamUrl});
-            catalogue.inputs.push_back({path, logo.identity});
-            catalogue.logos.emplace(logo.digest, std::move(logo));
+            const LogoSet::Checked logo = catalogue.logos.add(station.logoFile);
+            if (logo.size != QSize(kLogoWidth, kLogoHeight))
+                note(located(path, station.number,
+                             "note: the logo '" + catalogue.logos.pathTried(station.logoFile) +
+                                 "' is " + std::to_string(logo.size.width()) + " by " +
+                                 std::to_string(logo.size.height()) +
+                                 " pixels; the launcher shows 192 by 64 pixels of it from the "
+                                 "top left"));
+            logoDigest = digestText(catalogue.logos.digest(logo.logo));
         } catch (const Error& error) {
-            stations.problems.push_back({station.number, error.message()});
+            problem(station.number, error.message());
         }
+        if (!problems.empty())
+            continue;
+        ++catalogue.stations;
+        const std::string entry = controlFileEntry({station.name, logoDigest, station.streamUrl});
+        controlFileSize += entry.size();
+        if (controlFileSize <= kMaxControlFileSize)
+            catalogue.controlFile.append(entry);
     }
-    if (!stations.problems.empty())
-        throw InputError(locatedProblems(options.stationsFile, std::move(stations.problems)));
+    if (!problems.empty())
+        throw InputError(std::move(problems));
     // An empty stations file is more often a mistake (a wrong name, a file
     // being written) than a catalogue meant to show nothing, and publishing
     // it would empty the grid of every launcher.
-    if (published.empty() && !options.allowEmpty)
-        throw InputError({"the stations file '" + options.stationsFile +
+    if (catalogue.stations == 0 && !options.allowEmpty)
+        throw InputError({"the stations file '" + path +
                           "' names no station; publishing it would leave launchers an empty "
                           "catalogue (--allow-empty publishes it all the same)"});
-
-    catalogue.stations = published.size();
-    catalogue.controlFile = controlFileText(published);
-    if (catalogue.controlFile.size() > kMaxControlFileSize)
-        throw InputError({"the control file would be " +
-                          std::to_string(catalogue.controlFile.size()) +
+    if (controlFileSize > kMaxControlFileSize)
+        throw InputError({"the control file would be " + std::to_string(controlFileSize) +
                           " bytes long, and launchers take no control file larger than " +
                           std::to_string(kMaxControlFileSize) + " bytes"});
-    catalogue.digestFile = digestFileText(catalogue.controlFile);
+
+    catalogue.controlFile.finish();
+    catalogue.digestFile = digestFileText(catalogue.controlFile.digest());
     if (options.baseUrl)
-        catalogue.distributeUrl =
-            distributeUrlText({*options.baseUrl, options.columns,
-                               options.rows.value_or(filledRows(published.size(), options.columns)),
-                               options.caption});
+        catalogue.distributeUrl = distributeUrlText(
+            {*options.baseUrl, options.columns,
+             options.rows.value_or(filledRows(catalogue.stations, options.columns)),
+             options.caption});
     return catalogue;
 }
 

@@ -9,6 +9,7 @@
 #include "net/DocumentSink.h"
 #include "net/HttpClient.h"
 #include "net/HttpTransfer.h"
+#include "tools/publish/StreamUrls.h"
 
 #include <QEventLoop>
 #include <algorithm>
@@ -177,23 +178,28 @@ CheckReport checkCatalogue(CatalogueSource& source)
                                      "' is not the control file's ('" + actual +
                                      "'), so launchers will not take the control file");
 
-    const auto stations = readControlFile(control);
-    report.stations = stations.size();
+    report.stations = 0;
     std::set<std::string> checked;
-    for (const Station& station : stations) {
-        if (!checked.insert(station.logoDigest).second)
+    ControlFileReader stations(control);
+    while (const auto station = stations.next()) {
+        ++*report.stations;
+        if (!isPublishableStreamUrl(station->streamUrl))
+            problem(kControlFileName, "the stream URL '" + station->streamUrl + "' of '" +
+                                          station->name + "' is " +
+                                          std::string(kNotANetworkAddress));
+        if (!checked.insert(station->logoDigest).second)
             continue;
         ++report.logos;
-        const std::string whose = "the logo of '" + station.name + "'";
-        if (!isDigestText(station.logoDigest)) {
-            problem(kControlFileName, whose + " is named '" + station.logoDigest +
+        const std::string whose = "the logo of '" + station->name + "'";
+        if (!isDigestText(station->logoDigest)) {
+            problem(kControlFileName, whose + " is named '" + station->logoDigest +
                                           "', which is no digest text, so launchers never show it");
             continue;
         }
-        const std::string name = kLogoFolderName + "/" + station.logoDigest + ".jpg";
+        const std::string name = kLogoFolderName + "/" + station->logoDigest + ".jpg";
         try {
             const std::string actual = digestTextOf(source.fetch(name, kLogoLimit));
-            if (actual != station.logoDigest)
+            if (actual != station->logoDigest)
                 problem(name, "its bytes' digest text is '" + actual +
                                   "', not its name, so launchers will not show " + whose);
         } catch (const UnreadableFile& error) {

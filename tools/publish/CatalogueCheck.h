@@ -46,9 +46,9 @@ struct CheckReport
 // Reads the catalogue as a launcher does and reports everything that would
 // keep launchers from showing it: a digest text (the first 32 characters of
 // quelmor.dig) that is missing or not the control file's, a control file
-// missing or larger than launchers take, and each logo the control file names
-// that is missing, larger than launchers take, or whose bytes do not match
-// its name.
+// missing or larger than launchers take, each station whose stream URL
+// launchers would not play, and each logo the control file names that is
+// missing, larger than launchers take, or whose bytes do not match its name.
 CheckReport checkCatalogue(CatalogueSource& source);
 
 // "WHERE: 10 stations, 10 logos, no problems" and the like.

@@ -35,23 +35,21 @@ std::string quoteField(std::string_view field)
     return quoted;
 }
 
-std::string controlFileText(const std::vector<PublishedStation>& stations)
+std::string controlFileEntry(const PublishedStation& station)
 {
-    std::string text;
-    for (const auto& station : stations) {
-        text += station.name;
-        text += "\r\n";
-        text += station.logoDigest;
-        text += ' ';
-        text += quoteField(station.streamUrl);
-        text += "\r\n";
-    }
-    return text;
+    std::string entry;
+    entry += station.name;
+    entry += "\r\n";
+    entry += station.logoDigest;
+    entry += ' ';
+    entry += quoteField(station.streamUrl);
+    entry += "\r\n";
+    return entry;
 }
 
-std::string digestFileText(std::string_view controlFile)
+std::string digestFileText(const Md5Digest& controlFile)
 {
-    return digestTextOf(controlFile) + "\r\n";
+    return digestText(controlFile) + "\r\n";
 }
 
 } // namespace quelmor

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "digest/Md5.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quelmor {
 
 // One entry of the control file as the launcher reads it back.
 struct PublishedStation
 {
-    std::string name;       // never holds CR, LF or NUL
-    std::string logoDigest; // 32 lowercase hexadecimal characters
-    std::string streamUrl;  // never holds CR, LF or NUL
+    std::string_view name;       // never holds CR, LF or NUL
+    std::string_view logoDigest; // 32 lowercase hexadecimal characters
+    std::string_view streamUrl;  // never holds CR, LF or NUL
 };
 
 // The field as the launcher's field rules read it back unchanged: quoted, with
@@ -20,12 +21,12 @@ struct PublishedStation
 // 32) or a double quote; as it is otherwise.
 std::string quoteField(std::string_view field);
 
-// Two lines per station, each ending in CR LF: the name whole, then the logo's
-// digest text, a space and the stream URL.
-std::string controlFileText(const std::vector<PublishedStation>& stations);
+// A station's entry in the control file, two lines each ending in CR LF: the
+// name whole, then the logo's digest text, a space and the stream URL.
+std::string controlFileEntry(const PublishedStation& station);
 
-// The digest text of the control file, then CR LF: what a launcher compares its
+// The control file's digest text, then CR LF: what a launcher compares its
 // local control file with.
-std::string digestFileText(std::string_view controlFile);
+std::string digestFileText(const Md5Digest& controlFile);
 
 } // namespace quelmor

@@ -60,24 +60,22 @@ FilePieces openLogo(const std::string& path)
 
 } // namespace
 
-Logo checkLogo(const std::string& path)
+RegularFile readLogo(const std::string& path)
 {
-    RegularFile file;
     try {
-        file = readRegularFile(path, kLogoLimit);
+        return readRegularFile(path, kLogoLimit);
     } catch (const UnreadableFile& error) {
         throw Error(quoted(path) + " " + error.message());
     }
-    Logo logo;
-    logo.digest = digestTextOf(file.bytes);
-    logo.path = path;
-    logo.identity = file.identity;
+}
 
+QSize checkLogoPicture(const std::string& path, std::string bytes)
+{
     // The launcher reads the header first and decodes at the first paint; a
     // logo that fails either way never shows, so both are checked here.
     JpegPicture picture;
     try {
-        picture = JpegPicture(std::move(file.bytes));
+        picture = JpegPicture(std::move(bytes));
     } catch (const JpegError& error) {
         throw Error(quoted(path) + " is not a JPEG picture (" + error.message() + ")");
     }
@@ -88,31 +86,21 @@ Logo checkLogo(const std::string& path)
     if (!decoding.warning.empty())
         throw Error(quoted(path) + " is a damaged JPEG picture (" + decoding.warning +
                     "); launchers would show only what the decoder makes of it");
-    logo.width = picture.size().width();
-    logo.height = picture.size().height();
-    return logo;
+    return picture.size();
 }
 
-bool holdsLogo(const std::string& path, const Logo& logo)
+bool holdsLogo(const std::string& path, const LogoSource& logo)
 {
     try {
         FilePieces published(path, {kLogoLimit.bytes, "so not the same file"});
         FilePieces original = openLogo(logo.path);
-        if (published.size() != original.size())
-            return false;
-        for (;;) {
-            const std::string_view piece = original.next();
-            if (published.next() != piece)
-                return false;
-            if (piece.empty())
-                return true;
-        }
+        return published.size() == original.size() && samePieces(published, original);
     } catch (const UnreadableFile&) {
         return false;
     }
 }
 
-int copyLogo(const Logo& logo, int fd)
+int copyLogo(const LogoSource& logo, int fd)
 {
     FilePieces file = openLogo(logo.path);
     Md5 digest;
@@ -125,7 +113,7 @@ int copyLogo(const Logo& logo, int fd)
     } catch (const UnreadableFile& error) {
         throw Error(quoted(logo.path) + " " + error.message());
     }
-    if (digestText(digest.finish()) != logo.digest)
+    if (digest.finish() != logo.digest)
         throw Error(quoted(logo.path) + " changed while it was published; publish again");
     return 0;
 }

@@ -3,11 +3,14 @@
 
 #include "catalogue/CatalogueFileNames.h"
 #include "core/Files.h"
+#include "digest/Md5.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/LogoFile.h"
 #include "tools/publish/PendingFile.h"
 #include "tools/publish/PublishErrors.h"
 #include "tools/publish/RegularFile.h"
+#include "tools/publish/SpoolFile.h"
+#include "tools/publish/StagingFolder.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -84,9 +87,12 @@ std::optional<mode_t> neighbourMode(const std::string& folder, bool logosFirst)
 
 bool alreadyHolds(const std::string& path, PlannedContents contents)
 {
-    if (contents.logo)
-        return holdsLogo(path, *contents.logo);
     try {
+        if (contents.spool) {
+            FilePieces there(path, {contents.spool->size(), "so not the same file"});
+            SpoolFile::Pieces spooled(*contents.spool);
+            return there.size() == contents.spool->size() && samePieces(there, spooled);
+        }
         return readRegularFile(path, {contents.text.size(), "so not the same file"}).bytes ==
                contents.text;
     } catch (const UnreadableFile&) {
@@ -97,37 +103,68 @@ bool alreadyHolds(const std::string& path, PlannedContents contents)
 // 0, or the system's error number of a failed write.
 int writeContents(PlannedContents contents, int fd)
 {
-    return contents.logo ? copyLogo(*contents.logo, fd) : writeAll(fd, contents.text);
+    if (!contents.spool)
+        return writeAll(fd, contents.text);
+    SpoolFile::Pieces spooled(*contents.spool);
+    for (std::string_view piece; !(piece = spooled.next()).empty();)
+        if (const int error = writeAll(fd, piece))
+            return error;
+    return 0;
 }
 
-// Adds the file to the plan unless it already holds the bytes; raises when it
-// cannot be replaced or is one of the run's inputs.
-bool plan(std::vector<PlannedFile>& files, const Catalogue& catalogue, const std::string& folder,
-          const std::string& name, PlannedContents contents, std::optional<mode_t> newFileMode)
+// What is at a path that publishing writes: nothing, or a file that it may
+// replace.
+struct Target
 {
-    const std::string path = folder + "/" + name;
+    bool exists = false;
+    FileIdentity identity; // of the entry itself, a link not followed
+    std::optional<mode_t> mode;
+};
+
+// Raises OutputError when the path cannot be replaced.
+Target targetAt(const std::string& path)
+{
     struct stat st
     {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
             throw OutputError("cannot replace '" + path + "'", errno);
-        files.push_back({folder, name, contents, newFileMode});
-        return true;
+        return {};
     }
     // A folder at a file's name would make its rename fail halfway through
     // the renames; it is found before any of them.
     if (S_ISDIR(st.st_mode))
         throw OutputError("cannot replace '" + path + "'", EISDIR);
-    if (alreadyHolds(path, contents))
-        return false;
-    const FileIdentity identity{st.st_dev, st.st_ino};
-    for (const InputFile& input : catalogue.inputs)
-        if (input.identity == identity)
-            throw Error("publishing would replace '" + path + "', which is the input file '" +
-                        input.path + "' of this run; publish into another folder");
-    const auto mode = modeOf(path);
-    files.push_back({folder, name, contents, mode ? mode : newFileMode});
+    return {true, {st.st_dev, st.st_ino}, modeOf(path)};
+}
+
+void requireNoInput(const Catalogue& catalogue, const std::string& path,
+                    const FileIdentity& identity)
+{
+    if (const auto input = catalogue.inputAt(identity))
+        throw Error("publishing would replace '" + path + "', which is the input file '" + *input +
+                    "' of this run; publish into another folder");
+}
+
+// Adds the text file to the plan unless it already holds the bytes; raises
+// when it cannot be replaced or is one of the run's inputs.
+bool plan(std::vector<PlannedText>& files, const Catalogue& catalogue, const std::string& folder,
+          const std::string& name, PlannedContents contents, std::optional<mode_t> newFileMode)
+{
+    const std::string path = folder + "/" + name;
+    const Target target = targetAt(path);
+    if (target.exists) {
+        if (alreadyHolds(path, contents))
+            return false;
+        requireNoInput(catalogue, path, target.identity);
+    }
+    files.push_back({name, contents, target.mode ? target.mode : newFileMode});
     return true;
+}
+
+std::string logoName(const Catalogue& catalogue, std::uint32_t logo)
+{
+    return digestText(catalogue.logos.digest(logo)) + ".jpg";
 }
 
 void makeFolder(const std::string& folder)
@@ -153,13 +190,20 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
         result.logoFolderMode = st.st_mode & kPermissionBits;
 
     const auto logoMode = neighbourMode(folder, true);
-    for (const auto& [digest, logo] : catalogue.logos)
-        plan(result.logos, catalogue, result.logoFolder, digest + ".jpg",
-             {.text = {}, .logo = &logo}, logoMode);
+    for (std::uint32_t logo = 0; logo < catalogue.logos.size(); ++logo) {
+        const std::string path = result.logoFolder + "/" + logoName(catalogue, logo);
+        const Target target = targetAt(path);
+        if (target.exists) {
+            if (holdsLogo(path, catalogue.logos.source(logo)))
+                continue;
+            requireNoInput(catalogue, path, target.identity);
+        }
+        result.logos.push_back({logo, target.mode ? target.mode : logoMode});
+    }
 
     const auto textMode = neighbourMode(folder, false);
-    result.controlFileChanges =
-        plan(result.texts, catalogue, folder, kControlFileName, {catalogue.controlFile}, textMode);
+    result.controlFileChanges = plan(result.texts, catalogue, folder, kControlFileName,
+                                     {.text = {}, .spool = &catalogue.controlFile}, textMode);
     plan(result.texts, catalogue, folder, kDigestFileName, {catalogue.digestFile}, textMode);
     if (catalogue.distributeUrl)
         result.distributeUrlChanges = plan(result.texts, catalogue, folder, kSettingsFileName,
@@ -167,7 +211,7 @@ OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder)
     return result;
 }
 
-void carryOut(const OutputPlan& plan)
+void carryOut(const OutputPlan& plan, const Catalogue& catalogue)
 {
     if (plan.makesFolder)
         makeFolder(plan.folder);
@@ -177,24 +221,29 @@ void carryOut(const OutputPlan& plan)
          (plan.logoFolderMode && ::chmod(plan.logoFolder.c_str(), *plan.logoFolderMode) != 0)))
         throw OutputError("cannot create the folder '" + plan.logoFolder + "'", errno);
 
-    const auto pending = [](const PlannedFile& file) {
-        return PendingFile(
-            file.folder, file.name, [&file](int fd) { return writeContents(file.contents, fd); },
-            file.mode);
-    };
-    std::vector<PendingFile> logos;
-    for (const PlannedFile& file : plan.logos)
-        logos.push_back(pending(file));
+    std::optional<StagingFolder> logos;
+    if (!plan.logos.empty())
+        logos.emplace(plan.logoFolder);
+    for (const PlannedLogo& logo : plan.logos) {
+        const LogoSource source = catalogue.logos.source(logo.logo);
+        logos->write(
+            logoName(catalogue, logo.logo), [&source](int fd) { return copyLogo(source, fd); },
+            logo.mode);
+    }
     std::vector<PendingFile> texts;
-    for (const PlannedFile& file : plan.texts)
-        texts.push_back(pending(file));
+    for (const PlannedText& file : plan.texts)
+        texts.emplace_back(
+            plan.folder, file.name, [&file](int fd) { return writeContents(file.contents, fd); },
+            file.mode);
 
     // A launcher that finds the new digest text must find the control file it
     // belongs to, and that control file every logo it names.
-    for (auto& logo : logos)
-        logo.commit();
-    if (!logos.empty())
+    if (logos) {
+        logos->flush();
+        for (const PlannedLogo& logo : plan.logos)
+            logos->putInPlace(logoName(catalogue, logo.logo));
         syncFolder(plan.logoFolder);
+    }
     for (auto& text : texts) {
         text.commit();
         syncFolder(plan.folder);

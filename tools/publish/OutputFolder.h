@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,20 +11,26 @@
 namespace quelmor {
 
 struct Catalogue;
-struct Logo;
+class SpoolFile;
 
-// What a file gets: a text the catalogue holds, or a logo's bytes, read from
-// its file when written. Both are the catalogue's, which outlives the plan.
+// A logo that publishing writes: its position in the catalogue's logos.
+struct PlannedLogo
+{
+    std::uint32_t logo = 0;
+    std::optional<mode_t> mode; // none: 0644 less the umask
+};
+
+// What a text file gets: a text the catalogue holds, or its spooled control
+// file. Both are the catalogue's, which outlives the plan.
 struct PlannedContents
 {
     std::string_view text;
-    const Logo* logo = nullptr;
+    const SpoolFile* spool = nullptr;
 };
 
-// One file that publishing writes.
-struct PlannedFile
+// One text file that publishing writes.
+struct PlannedText
 {
-    std::string folder;
     std::string name;
     PlannedContents contents;
     std::optional<mode_t> mode; // none: 0644 less the umask
@@ -31,6 +38,7 @@ struct PlannedFile
 
 // What publishing a catalogue into a folder changes, found before anything
 // is written: only files whose bytes differ from what is there are written.
+// It holds a few bytes for each logo to write, and nothing for the others.
 struct OutputPlan
 {
     std::string folder;
@@ -38,8 +46,8 @@ struct OutputPlan
     bool makesFolder = false;
     bool makesLogoFolder = false;
     std::optional<mode_t> logoFolderMode; // the mode of the folder above it, when that exists
-    std::vector<PlannedFile> logos;       // new logos, or logos whose file is damaged
-    std::vector<PlannedFile> texts;       // in order: control file, digest text, distribute.url
+    std::vector<PlannedLogo> logos;       // new logos, or logos whose file is damaged
+    std::vector<PlannedText> texts;       // in order: control file, digest text, distribute.url
     bool controlFileChanges = false;
     bool distributeUrlChanges = false;
 };
@@ -54,12 +62,13 @@ struct OutputPlan
 // Error, and then nothing has been made or changed.
 OutputPlan planOutput(const Catalogue& catalogue, const std::string& folder);
 
-// Puts the plan's files in place: each written whole beside its final name,
-// then renamed: the logos, the control file, its digest text,
-// distribute.url. A logo is copied from its file piece by piece, so one logo
-// at a time passes through memory, in pieces. Raises OutputError, or Error
+// Puts the plan's files in place. The logos are each copied from their file
+// piece by piece, one at a time, into a hidden folder of the images folder;
+// the texts are written whole beside their final names; only then, once
+// everything is flushed to disk, is each renamed into place: the logos, the
+// control file, its digest text, distribute.url. Raises OutputError, or Error
 // when a logo's file no longer holds what was checked; before the renames,
 // nothing but made folders has changed.
-void carryOut(const OutputPlan& plan);
+void carryOut(const OutputPlan& plan, const Catalogue& catalogue);
 
 } // namespace quelmor

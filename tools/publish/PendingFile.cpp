@@ -17,9 +17,7 @@ PendingFile::PendingFile(const std::string& folder, const std::string& name, con
 {
     if (file_.error() != 0)
         throw OutputError("cannot create a file in '" + folder + "'", file_.error());
-    int error = mode && ::fchmod(file_.fd(), *mode) != 0 ? errno : 0;
-    if (error == 0)
-        error = write(file_.fd());
+    int error = fillNewFile(file_.fd(), write, mode);
     if (error == 0 && ::fsync(file_.fd()) != 0)
         error = errno;
     if (error == 0)
@@ -32,6 +30,13 @@ void PendingFile::commit()
 {
     if (const int error = file_.replaceFinal(); error != 0)
         throw OutputError("cannot put '" + path() + "' in place", error);
+}
+
+int fillNewFile(int fd, const PendingFile::Writer& write, std::optional<mode_t> mode)
+{
+    if (mode && ::fchmod(fd, *mode) != 0)
+        return errno;
+    return write(fd);
 }
 
 void syncFolder(const std::string& folder)

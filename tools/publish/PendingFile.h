@@ -37,6 +37,11 @@ private:
     TemporaryFile file_;
 };
 
+// Gives a file just made the permissions, exactly, and then its contents: 0,
+// or the system's error number of what failed. Without permissions it keeps
+// those it was made with.
+int fillNewFile(int fd, const PendingFile::Writer& write, std::optional<mode_t> mode);
+
 // Flushes a folder's entries, so that renames made in it last through a crash.
 // Raises OutputError.
 void syncFolder(const std::string& folder);

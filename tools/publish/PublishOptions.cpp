@@ -132,9 +132,11 @@ STATIONS is a UTF-8 text file with one station per line:
   name<TAB>stream URL<TAB>logo file
 
 The logo file is a JPEG, found relative to the folder of STATIONS; the launcher
-shows 192 by 64 pixels of it. The stream URL may be empty, but may not start
-or end with white space: that is refused, since players would get it as part
-of the address. Blank lines and lines starting with '#' are ignored; lines
+shows 192 by 64 pixels of it. The stream URL is a network address (http,
+https, rtsp, rtsps, rtmp, rtmps, mms or mmsh, in any case), since launchers
+hand a player nothing else, or empty for a station without a stream; it may
+not start or end with white space, which players would get as part of the
+address. Blank lines and lines starting with '#' are ignored; lines
 may end in LF or CR LF. A comment line that has the three fields of a station
 is warned about. To publish a name that starts with '#', write a backslash
 before it ('\#1 Hits' publishes '#1 Hits'): the first backslash of a line that
@@ -165,7 +167,7 @@ Into OUTDIR (made when missing) go:
 
 Everything is checked before anything is written: a bad line (not three
 fields, a name or URL holding a CR or NUL or not in UTF-8, a URL with white
-space around it, a logo that is missing, unreadable, no regular file, larger
+space around it or that is no network address, a logo that is missing, unreadable, no regular file, larger
 than 16 MiB, or not a JPEG the launcher decodes whole without a warning, such
 as a file cut short) is reported with its line number and the logo's path as
 tried, and OUTDIR is left as it was. STATIONS is read only when it is a
@@ -175,10 +177,13 @@ logo file itself (by device and inode, whatever the name or link).
 
 A file that already holds the bytes it would get is left alone, so publishing
 an unchanged catalogue changes nothing. Older logos in OUTDIR/images stay,
-since launchers keep them by name. Each file is written whole beside its
-final name and then renamed into place: the logos first, then quelmor.ctl,
-then quelmor.dig, so a launcher never finds a digest text whose control file
-is not yet in place. A file that is replaced keeps its permissions; a new one
+since launchers keep them by name. Each file is written whole apart from its
+final name (a logo in a hidden folder of images/, a text beside its name),
+flushed to disk and then renamed into place: the logos first, then
+quelmor.ctl, then quelmor.dig, so a launcher never finds a digest text whose
+control file is not yet in place. STATIONS is read line by line and the
+control file is made in an unnamed file in $TMPDIR (else /tmp), so neither is
+held in memory. A file that is replaced keeps its permissions; a new one
 gets those of the files already in OUTDIR (logos those of the logos), so the
 web server reads them whatever the umask. Only in an OUTDIR without any of
 them is the umask applied to 0644 (and to 0777 for folders made). An images
@@ -188,11 +193,12 @@ When done, a summary such as '10 stations, 1 new logo, control file changed'
 is printed on standard output.
 
 With --check, the catalogue is read as launchers read it: the digest text
-(the first 32 characters of quelmor.dig) must be the control file's, and each
-logo the control file names must be in images/, within the launchers' size
-limits, with bytes that match its name. A URL (the --base-url of the
-catalogue) is fetched with the launcher's own HTTP client. Each problem is
-printed on a line of its own, then a summary.
+(the first 32 characters of quelmor.dig) must be the control file's, each
+stream URL empty or a network address, and each logo the control file names
+must be in images/, within the launchers' size limits, with bytes that match
+its name. A URL (the --base-url of the catalogue) is fetched with the
+launcher's own HTTP client. Each problem is printed on a line of its own,
+then a summary.
 
 Exit status: 0 when the catalogue was published (or, with --check, has no
 problem); 1 when the stations file or a logo is unfit, OUTDIR could not be

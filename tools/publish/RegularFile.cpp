@@ -140,6 +140,29 @@ std::string_view FilePieces::next()
     return {buffer_.get(), size};
 }
 
+std::optional<std::string_view> FileLines::next()
+{
+    spanning_.clear();
+    bool spans = false;
+    for (;;) {
+        if (rest_.empty() && !ended_) {
+            rest_ = file_.next();
+            ended_ = rest_.empty();
+        }
+        if (rest_.empty())
+            return spans ? std::optional<std::string_view>(spanning_) : std::nullopt;
+        const auto end = rest_.find('\n');
+        const std::string_view part = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        if (end != std::string_view::npos && !spans)
+            return part;
+        spanning_ += part;
+        spans = true;
+        if (end != std::string_view::npos)
+            return spanning_;
+    }
+}
+
 std::string readFileStart(const std::string& path, std::size_t count)
 {
     struct stat st

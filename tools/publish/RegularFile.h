@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -95,6 +96,41 @@ private:
     SizeLimit limit_;
     std::unique_ptr<char[]> buffer_;
     std::uint64_t read_ = 0;
+};
+
+// Whether two readers of pieces, cut alike (as FilePieces cuts them), give the
+// same bytes to their ends; neither is read further than the first difference.
+template <class A, class B> bool samePieces(A& a, B& b)
+{
+    for (;;) {
+        const std::string_view piece = a.next();
+        if (b.next() != piece)
+            return false;
+        if (piece.empty())
+            return true;
+    }
+}
+
+// The lines of a regular file, read piece by piece: only the piece at hand and
+// a line that spans pieces are held, so a file of any number of lines is read
+// in the same memory.
+class FileLines
+{
+public:
+    explicit FileLines(FilePieces file) : file_(std::move(file)) {}
+
+    // The next line without its LF, valid until the next call; none after the
+    // last. A last line without LF is a line; nothing after a final LF is.
+    // Raises UnreadableFile as FilePieces::next does.
+    std::optional<std::string_view> next();
+
+    const FileIdentity& identity() const { return file_.identity(); }
+
+private:
+    FilePieces file_;
+    std::string_view rest_; // of the piece at hand
+    std::string spanning_;  // a line begun in an earlier piece
+    bool ended_ = false;
 };
 
 // The first bytes of a regular file, at most `count` of them, as a reader

@@ -66,60 +66,60 @@ std::string textProblem(std::string_view what, std::string_view text)
 
 } // namespace
 
-StationsFile parseStationsFile(std::string_view text)
+LineReading readStationsLine(int number, std::string_view line)
 {
-    StationsFile result;
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (isBlank(line))
-            continue;
-        if (isComment(line)) {
-            if (splitAtTabs(line).size() == 3)
-                result.warnings.push_back(
-                    {number, "this line is taken as a comment, though it has the three fields "
-                             "of a station; a station whose name starts with '#' is written "
-                             "with a backslash before the '#'"});
-            continue;
-        }
-        line = withoutCommentEscape(line);
-
-        const auto problem = [&](std::string what) {
-            result.problems.push_back({number, std::move(what)});
-        };
-        const auto fields = splitAtTabs(line);
-        if (fields.size() != 3) {
-            problem("expected name<TAB>stream URL<TAB>logo file, found " +
-                    std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields"));
-            continue;
-        }
-        const std::size_t problemsBefore = result.problems.size();
-        if (const auto what = textProblem("the name", fields[0]); !what.empty())
-            problem(what);
-        if (const auto what = textProblem("the stream URL", fields[1]); !what.empty())
-            problem(what);
-        else if (hasSurroundingSpace(fields[1]))
-            problem("the stream URL starts or ends with white space, which players would get "
-                    "as part of the address");
-        if (fields[2].empty())
-            problem("no logo file is given");
-        else if (fields[2].find('\0') != std::string_view::npos)
-            problem("the logo file name holds a NUL byte");
-        if (result.problems.size() != problemsBefore)
-            continue;
-
-        result.stations.push_back(
-            {number, std::string(fields[0]), std::string(fields[1]), std::string(fields[2])});
+    LineReading result;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (isBlank(line))
+        return result;
+    if (isComment(line)) {
+        if (splitAtTabs(line).size() == 3)
+            result.warning = {number, "this line is taken as a comment, though it has the three "
+                                      "fields of a station; a station whose name starts with "
+                                      "'#' is written with a backslash before the '#'"};
+        return result;
     }
+    line = withoutCommentEscape(line);
+
+    const auto problem = [&](std::string what) {
+        result.problems.push_back({number, std::move(what)});
+    };
+    const auto fields = splitAtTabs(line);
+    if (fields.size() != 3) {
+        problem("expected name<TAB>stream URL<TAB>logo file, found " +
+                std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields"));
+        return result;
+    }
+    if (const auto what = textProblem("the name", fields[0]); !what.empty())
+        problem(what);
+    if (const auto what = textProblem("the stream URL", fields[1]); !what.empty())
+        problem(what);
+    else if (hasSurroundingSpace(fields[1]))
+        problem("the stream URL starts or ends with white space, which players would get "
+                "as part of the address");
+    if (fields[2].empty())
+        problem("no logo file is given");
+    else if (fields[2].find('\0') != std::string_view::npos)
+        problem("the logo file name holds a NUL byte");
+    if (result.problems.empty())
+        result.station = {number, std::string(fields[0]), std::string(fields[1]),
+                          std::string(fields[2])};
     return result;
+}
+
+StationsReader::StationsReader(const std::string& path, SizeLimit limit)
+    : lines_(FilePieces(path, limit))
+{}
+
+std::optional<LineReading> StationsReader::next()
+{
+    std::optional<std::string_view> line = lines_.next();
+    if (!line)
+        return std::nullopt;
+    if (++number_ == 1 && line->starts_with(kByteOrderMark))
+        line->remove_prefix(kByteOrderMark.size());
+    return readStationsLine(number_, *line);
 }
 
 } // namespace quelmor

@@ -56,12 +56,11 @@ std::string summary(const Catalogue& catalogue, const OutputPlan& plan, bool dry
 
 int publish(const PublishOptions& options)
 {
-    const Catalogue catalogue = prepareCatalogue(options);
-    for (const auto& note : catalogue.notes)
-        report(note);
+    const Catalogue catalogue =
+        prepareCatalogue(options, [](const std::string& note) { report(note); });
     const OutputPlan plan = planOutput(catalogue, options.outputFolder);
     if (!options.dryRun)
-        carryOut(plan);
+        carryOut(plan, catalogue);
     if (!options.quiet)
         print(summary(catalogue, plan, options.dryRun));
     return 0;
