@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <string.h> // explicit_bzero
 
 namespace quelmor {
 namespace {
@@ -155,6 +154,16 @@ void transform(std::uint32_t state[4], const std::uint8_t* block)
     state[0] += d;
 }
 
+// Zeroes memory by volatile stores, which the compiler may not drop as dead
+// the way it drops a memset of an object about to be reused: what
+// explicit_bzero does where the C library has it, which not every one does.
+void wipe(void* data, std::size_t size)
+{
+    auto* const bytes = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
+
 } // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, buffer_{} {}
@@ -191,8 +200,8 @@ Md5Digest Md5::finish()
     Md5Digest digest;
     for (int i = 0; i < 4; ++i)
         storeLittle(digest.data() + 4 * i, state_[i]);
-    explicit_bzero(state_, sizeof state_);
-    explicit_bzero(buffer_, sizeof buffer_);
+    wipe(state_, sizeof state_);
+    wipe(buffer_, sizeof buffer_);
     bitCount_ = 0;
     return digest;
 }
