@@ -39,9 +39,9 @@ constexpr int kNameAttempts = 100;
 // A program that has the final file open, even briefly to read it, keeps
 // Windows from replacing it (ERROR_ACCESS_DENIED), and so do virus scanners
 // and indexers, which open new files the moment they appear. The rename is
-// tried again for as long as such a reading takes, and no longer: a file
-// that stays open is reported.
-constexpr std::chrono::milliseconds kReplacePatience{100};
+// tried again for as long as such a look takes on a busy machine, and no
+// longer: a file that stays open is reported, having cost a quarter second.
+constexpr std::chrono::milliseconds kReplacePatience{250};
 
 FileFailure noFile()
 {

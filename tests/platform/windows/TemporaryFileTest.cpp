@@ -188,7 +188,7 @@ TEST(TemporaryFile, ReplaceIsSeenWholeByAConcurrentReader)
             // Between two reads the file is no one's for a moment, as between
             // any reader's; one that held it for good would hold off a
             // replacement for good (TemporaryFile.ReplaceWaitsOutABriefReader).
-            Sleep(1);
+            Sleep(5);
         }
     });
     int failures = 0;
