@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The TLS servers of the Windows TLS tests, on 127.0.0.1.
+
+  tls_servers.py start FOLDER CERTIFICATES  starts them in the background and
+      writes FOLDER/ports ("<name> <port>" lines) once they listen;
+  tls_servers.py stop FOLDER                stops them.
+
+One server a certificate of CERTIFICATES (see tls/README.md): "trusted"
+(localhost.pem), "elsewhere" (elsewhere.pem), "untrusted" (untrusted.pem).
+Each reads a request up to its empty line and answers it as HTTP/1.1 with
+"Connection: close": for /big with a body of 1 MiB of a counting pattern,
+else with "you asked for <request line>"; then it ends the TLS session
+(close_notify) and the connection. They stop on their own after ten minutes,
+should no one stop them."""
+
+import os
+import signal
+import socket
+import ssl
+import sys
+import threading
+import time
+
+SERVERS = {"trusted": "localhost", "elsewhere": "elsewhere", "untrusted": "untrusted"}
+LIFETIME_SECONDS = 600
+BIG_SIZE = 1 << 20
+LONGEST_REQUEST = 64 * 1024
+
+
+def big_body():
+    pattern = bytes(range(256))
+    return (pattern * (BIG_SIZE // len(pattern)))[:BIG_SIZE]
+
+
+def answer(connection, context):
+    try:
+        with context.wrap_socket(connection, server_side=True) as tls:
+            request = b""
+            while b"\r\n\r\n" not in request and len(request) < LONGEST_REQUEST:
+                piece = tls.recv(4096)
+                if not piece:
+                    return
+                request += piece
+            line = request.split(b"\r\n", 1)[0]
+            path = line.split(b" ")[1] if line.count(b" ") >= 2 else b"/"
+            body = big_body() if path == b"/big" else b"you asked for " + line
+            tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                        % len(body) + body)
+            tls.unwrap()
+    except (OSError, ssl.SSLError):
+        # A client that refuses the certificate ends the handshake: that is
+        # what the tests of refusals want.
+        pass
+
+
+def serve(listener, context):
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=answer, args=(connection, context), daemon=True).start()
+
+
+def run(folder, certificates):
+    ports = []
+    for name, files in SERVERS.items():
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(certificates, files + ".pem"),
+                                os.path.join(certificates, files + ".key"))
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(16)
+        ports.append("%s %d\n" % (name, listener.getsockname()[1]))
+        threading.Thread(target=serve, args=(listener, context), daemon=True).start()
+    with open(os.path.join(folder, "ports.new"), "w") as out:
+        out.writelines(ports)
+    os.replace(os.path.join(folder, "ports.new"), os.path.join(folder, "ports"))
+    time.sleep(LIFETIME_SECONDS)
+
+
+def start(folder, certificates):
+    os.makedirs(folder, exist_ok=True)
+    for stale in ("ports", "pid"):
+        if os.path.exists(os.path.join(folder, stale)):
+            os.remove(os.path.join(folder, stale))
+    child = os.fork()
+    if child == 0:
+        os.setsid()
+        devnull = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(devnull, fd)
+        try:
+            run(folder, certificates)
+        finally:
+            os._exit(0)
+    with open(os.path.join(folder, "pid"), "w") as out:
+        out.write("%d\n" % child)
+    deadline = time.monotonic() + 10
+    while not os.path.exists(os.path.join(folder, "ports")):
+        if time.monotonic() > deadline or os.waitpid(child, os.WNOHANG)[0] != 0:
+            sys.exit("tls_servers: the servers did not start")
+        time.sleep(0.05)
+    print(open(os.path.join(folder, "ports")).read(), end="")
+
+
+def stop(folder):
+    try:
+        pid = int(open(os.path.join(folder, "pid")).read())
+    except (OSError, ValueError):
+        return
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    os.remove(os.path.join(folder, "pid"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "start":
+        start(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "stop":
+        stop(sys.argv[2])
+    else:
+        sys.exit(__doc__)
