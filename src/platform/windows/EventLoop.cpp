@@ -25,6 +25,15 @@ struct PostedQueue
     std::mutex mutex;
     std::deque<Posted> work;
     bool wakeUpPosted = false;
+    // None until the loop's thread made it.
+    HWND window = nullptr;
+
+    // Tells the loop of work waiting, unless it knows; the lock is held.
+    void wakeUp()
+    {
+        if (window && !work.empty() && !wakeUpPosted)
+            wakeUpPosted = PostMessageW(window, windows::kWorkPostedMessage, 0, 0) != 0;
+    }
 };
 
 // Never destroyed: a thread that nothing waits for may still post while the
@@ -39,18 +48,20 @@ PostedQueue& postedQueue()
 
 void postLater(std::weak_ptr<void> ownerToken, std::function<void()> work)
 {
-    // Made on the loop's thread, before any other thread can post to it.
-    const HWND window = windows::messageWindow();
+    // A window belongs to the thread that makes it: another thread that
+    // posts first leaves its work waiting for the loop's thread to make it.
+    if (windows::onMainThread())
+        windows::messageWindow();
     PostedQueue& queue = postedQueue();
     const std::lock_guard lock(queue.mutex);
     queue.work.push_back({std::move(ownerToken), std::move(work)});
-    if (!queue.wakeUpPosted)
-        queue.wakeUpPosted = PostMessageW(window, windows::kWorkPostedMessage, 0, 0) != 0;
+    queue.wakeUp();
 }
 
 bool startThread(std::function<void()> work)
 {
-    // The loop's window exists before the thread can post to it.
+    // Called from the loop's thread: its window is made, if it is not yet,
+    // for the thread's work to be told.
     windows::messageWindow();
     try {
         std::thread(std::move(work)).detach();
@@ -61,6 +72,14 @@ bool startThread(std::function<void()> work)
 }
 
 namespace windows {
+
+void windowMade(HWND window)
+{
+    PostedQueue& queue = postedQueue();
+    const std::lock_guard lock(queue.mutex);
+    queue.window = window;
+    queue.wakeUp();
+}
 
 // Runs the work that was queued when this round began; what it posts runs in
 // the next round, after the messages that came meanwhile (a socket's, a

@@ -50,12 +50,24 @@ HWND makeWindow()
     return window;
 }
 
+// Set before main(), on the main thread.
+const DWORD mainThread = GetCurrentThreadId();
+
 } // namespace
 
 HWND messageWindow()
 {
-    static const HWND window = makeWindow();
+    static const HWND window = [] {
+        const HWND made = makeWindow();
+        windowMade(made);
+        return made;
+    }();
     return window;
+}
+
+bool onMainThread()
+{
+    return GetCurrentThreadId() == mainThread;
 }
 
 } // namespace quelmor::windows

@@ -13,6 +13,10 @@ namespace quelmor::windows {
 // thread; the program cannot go on without it.
 HWND messageWindow();
 
+// Whether this is the program's main thread, whose loop is the event loop
+// unless some other thread made the window first.
+bool onMainThread();
+
 // The messages it takes besides WM_TIMER. Each socket watch gets a message
 // number of its own from a range, so that a message still queued for a
 // socket that has since closed never reaches the next socket given the same
@@ -22,6 +26,7 @@ constexpr UINT kFirstSocketMessage = WM_APP + 16;
 constexpr UINT kLastSocketMessage = 0xBFFF;
 
 // What the window hands on; each is defined beside what it serves.
+void windowMade(HWND window);
 void runPostedWork();
 void timerExpired(UINT_PTR id);
 void socketMessage(UINT message, WPARAM socket, LPARAM event);

@@ -11,8 +11,10 @@ One server a certificate of CERTIFICATES (see tls/README.md): "trusted"
 Each reads a request up to its empty line and answers it as HTTP/1.1 with
 "Connection: close": for /big with a body of 1 MiB of a counting pattern,
 else with "you asked for <request line>"; then it ends the TLS session
-(close_notify) and the connection. They stop on their own after ten minutes,
-should no one stop them."""
+(close_notify) and the connection at once. And "plain", a server without TLS that
+answers whatever comes first with an error page, as a web server does the
+handshake of a client that took it for an https server. They stop on their
+own after ten minutes, should no one stop them."""
 
 import os
 import signal
@@ -47,25 +49,42 @@ def answer(connection, context):
             body = big_body() if path == b"/big" else b"you asked for " + line
             tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
                         % len(body) + body)
-            tls.unwrap()
+            # close_notify, then the connection's end, without waiting for
+            # the client's close_notify, as web servers end a session.
+            tls.setblocking(False)
+            try:
+                tls.unwrap()
+            except ssl.SSLWantReadError:
+                pass
     except (OSError, ssl.SSLError):
         # A client that refuses the certificate ends the handshake: that is
         # what the tests of refusals want.
         pass
 
 
+def answer_plainly(connection):
+    with connection:
+        connection.recv(4096)
+        connection.sendall(b"HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n")
+
+
 def serve(listener, context):
     while True:
         connection, _ = listener.accept()
-        threading.Thread(target=answer, args=(connection, context), daemon=True).start()
+        if context:
+            threading.Thread(target=answer, args=(connection, context), daemon=True).start()
+        else:
+            answer_plainly(connection)
 
 
 def run(folder, certificates):
     ports = []
-    for name, files in SERVERS.items():
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(certificates, files + ".pem"),
-                                os.path.join(certificates, files + ".key"))
+    for name, files in list(SERVERS.items()) + [("plain", None)]:
+        context = None
+        if files:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(os.path.join(certificates, files + ".pem"),
+                                    os.path.join(certificates, files + ".key"))
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(16)

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/EventLoop.h"
 
+#include "platform/windows/MessageWindow.h"
+
 #include <algorithm>
 #include <windows.h>
 
 bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds patience)
 {
     using Clock = std::chrono::steady_clock;
+    // This thread runs the loop: the platform's window is its own.
+    quelmor::windows::messageWindow();
     const auto deadline = Clock::now() + patience;
     // The thread's messages, as the program's own loop takes them. A wait
     // ends with the next message, or after a few milliseconds for what comes

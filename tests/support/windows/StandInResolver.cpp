@@ -110,7 +110,7 @@ void WSAAPI standInFreeAddrInfo(addrinfo* result)
 
 extern "C" {
 GetAddrInfoFunction standInGetAddrInfoPointer asm(QUELMOR_IMPORT_NAME("getaddrinfo",
-                                                              "16")) = standInGetAddrInfo;
+                                                                      "16")) = standInGetAddrInfo;
 FreeAddrInfoFunction standInFreeAddrInfoPointer asm(QUELMOR_IMPORT_NAME("freeaddrinfo",
-                                                                "4")) = standInFreeAddrInfo;
+                                                                        "4")) = standInFreeAddrInfo;
 }
