@@ -18,7 +18,7 @@
 namespace quelmor {
 namespace {
 
-// The one answer whose body is the file asked for: a 203 is another's copy of
+// The one response whose body is the file asked for: a 203 is another's copy of
 // it, a 206 a part, and the rest are no file at all.
 constexpr int kHttpOk = 200;
 

@@ -221,8 +221,8 @@ void CatalogueUpdate::loadStations()
         listener_.statusChanged("Processing " + station.name);
         if (loading.lacking[i]) {
             // A logo is fetched once a start, however many stations share it:
-            // one that failed would fail again, and a server that does not
-            // answer would keep the start waiting once more for each station.
+            // one that failed would fail again, and a silent server would
+            // keep the start waiting once more for each station.
             const auto fetched = loading.fetched.find(station.logoDigest);
             if (fetched == loading.fetched.end())
                 return fetchLogo(station);

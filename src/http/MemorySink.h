@@ -10,7 +10,7 @@
 namespace quelmor {
 
 // Keeps the first bytes of a transfer's body in memory, up to a limit: a
-// server that answers without end cannot make the memory grow without end.
+// server that sends without end cannot make the memory grow without end.
 // Past `readLimit` bytes it stops the transfer, which then has all it needs.
 class MemorySink : public BodySink
 {

@@ -443,7 +443,7 @@ TEST_F(CatalogueUpdateTest, ADigestResponseWithoutEndIsCutShort)
 
 // 401 and 407 are no failures: their body is the one fetched, and a logo so
 // answered with the right bytes is stored.
-TEST_F(CatalogueUpdateTest, ALogoAnsweredWithAnAuthenticationStatusIsStoredWhenItsBytesMatch)
+TEST_F(CatalogueUpdateTest, ALogoSentWithAnAuthenticationStatusIsStoredWhenItsBytesMatch)
 {
     for (const auto& [status, reason] : std::vector<std::pair<int, std::string>>{
              {401, "Unauthorized"}, {407, "Proxy Authentication Required"}}) {
