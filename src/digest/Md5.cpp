@@ -12,6 +12,15 @@ static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
 
 constexpr std::uint8_t kPadding[64] = {0x80};
+
+// Zeroes memory through a volatile pointer: stores the compiler may not drop
+// as dead, although nothing reads the memory again.
+void wipe(void* data, std::size_t size)
+{
+    auto* bytes = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
 constexpr char kDigits[] = "0123456789abcdef";
 
 std::uint32_t loadLittle(const std::uint8_t* p)
@@ -152,16 +161,6 @@ void transform(std::uint32_t state[4], const std::uint8_t* block)
     state[1] += b;
     state[2] += c;
     state[0] += d;
-}
-
-// Zeroes memory by volatile stores, which the compiler may not drop as dead
-// the way it drops a memset of an object about to be reused: what
-// explicit_bzero does where the C library has it, which not every one does.
-void wipe(void* data, std::size_t size)
-{
-    auto* const bytes = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = 0;
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // The grid as the window builds it after an update: which logos stand in
 // which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
-#include "support/JpegSamples.h"
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/JpegSamples.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressStrip.h"
 #include "ui/StationModel.h"
@@ -19,6 +19,7 @@
 #include <QTest>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <filesystem>
+#include <fstream>
 #include <jerror.h>
 #include <jpeglib.h>
 

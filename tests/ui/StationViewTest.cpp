@@ -3,9 +3,9 @@
 // how much of it shows, clicks, keys, the frame, tooltips and names.
 #include "ui/StationView.h"
 
-#include "support/GridHarness.h"
-#include "support/JpegSamples.h"
-#include "support/LauncherFixture.h"
+#include "support/linux/GridHarness.h"
+#include "support/linux/JpegSamples.h"
+#include "support/linux/LauncherFixture.h"
 #include "ui/LogoImages.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StationModel.h"

@@ -10,11 +10,28 @@ namespace quelmor::windows {
 
 std::string systemReason(unsigned long error)
 {
-    // Windows' own texts for the one case a person meets most, which its
-    // wording ("The process cannot access the file because it is being used
-    // by another process") says at length; the same words as on Linux.
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    // The reasons a person meets most, in the same words as on Linux, so that
+    // a message reads the same in either edition (and Windows' "The process
+    // cannot access the file because it is being used by another process"
+    // says the first at length).
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
         return "another program is using it";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "no such file or directory";
+    case ERROR_ACCESS_DENIED:
+        return "permission denied";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "no space left on device";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return "file exists";
+    default:
+        break;
+    }
 
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(

@@ -22,6 +22,12 @@ constexpr ULONG kRequest = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT |
 // A server that asks for a client certificate is answered without one once.
 constexpr int kMostCredentialRounds = 2;
 
+// A TLS record starts with its type, from change_cipher_spec (20) to
+// application_data (23), and the major version 3 of every SSL 3 and TLS.
+constexpr unsigned char kFirstRecordType = 20;
+constexpr unsigned char kLastRecordType = 23;
+constexpr char kRecordMajorVersion = 3;
+
 std::string statusReason(SECURITY_STATUS status)
 {
     return systemReason(static_cast<unsigned long>(status));
@@ -67,6 +73,18 @@ TlsSession::Progress TlsSession::handshake(std::string& incoming, std::string& o
 {
     if (!haveCredentials_)
         return Progress::Failed;
+    // A server that answers in anything but TLS records (an http server
+    // reached as https) is told at once: Schannel might wait for the rest of
+    // a record whose length is two letters of an error page.
+    if (!heardServer_ && haveContext_ && !incoming.empty()) {
+        heardServer_ = true;
+        const auto type = static_cast<unsigned char>(incoming[0]);
+        if (type < kFirstRecordType || type > kLastRecordType ||
+            (incoming.size() > 1 && incoming[1] != kRecordMajorVersion)) {
+            failure_ = "the server does not speak TLS";
+            return Progress::Failed;
+        }
+    }
     for (int credentialRounds = 0;;) {
         SecBuffer inBuffers[2] = {
             {ULONG(incoming.size()), SECBUFFER_TOKEN, incoming.data()},

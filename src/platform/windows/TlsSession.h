@@ -69,6 +69,8 @@ private:
     CtxtHandle context_{};
     bool haveCredentials_ = false;
     bool haveContext_ = false;
+    // The server's first bytes were seen.
+    bool heardServer_ = false;
     // The server began a new handshake within the session.
     bool renegotiating_ = false;
     SecPkgContext_StreamSizes sizes_{};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windows/ConnectionFixture.h"
-#include "support/windows/ScriptedServer.h"
-#include "support/windows/UnansweredAddress.h"
+#include "support/ScriptedServer.h"
+#include "support/UnansweredAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -20,63 +20,6 @@ bool endedWithin(const Recorder& recorder, std::chrono::milliseconds patience)
 
 } // namespace
 
-TEST(Connection, SendsAndReceivesAndTellsTheServersClose)
-{
-    ScriptedServer server({closeAfter({"HTTP/1.1 200 OK\r\n\r\nfirst ", "second"})});
-    Opened opened("127.0.0.1", server.port(), false);
-    Recorder& recorder = opened.recorder;
-    recorder.after = [&](const std::string& event) {
-        if (event == "connected")
-            opened.connection->send(kRequest);
-    };
-    // Nothing is told from inside the constructor.
-    EXPECT_TRUE(recorder.events.empty());
-    EXPECT_FALSE(opened.connection->isOpen());
-
-    ASSERT_TRUE(endedWithin(recorder, 5s));
-    EXPECT_EQ(recorder.bytes, "HTTP/1.1 200 OK\r\n\r\nfirst second");
-    EXPECT_EQ(server.requests(), std::vector<std::string>{kRequest});
-    ASSERT_GE(recorder.events.size(), 3u);
-    EXPECT_EQ(recorder.events.front(), "connected");
-    EXPECT_EQ(recorder.events.back(), "closed");
-    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "closed"), 1);
-    EXPECT_FALSE(opened.connection->isOpen());
-    EXPECT_FALSE(opened.connection->hasUnaskedBytes());
-    // Sending on a closed connection does nothing, and tells nothing.
-    opened.connection->send(kRequest);
-    runEventsUntil([] { return false; }, 50ms);
-    EXPECT_EQ(recorder.events.back(), "closed");
-}
-
-TEST(Connection, KeptOpenItHoldsWhatNoOneAskedFor)
-{
-    ScriptedServer server({keepAfter({"HTTP/1.1 200 OK\r\n\r\nasked", "unasked"})});
-    Opened opened("127.0.0.1", server.port(), false);
-    Recorder& recorder = opened.recorder;
-    recorder.take = false;
-    ASSERT_TRUE(runEventsUntil([&] { return recorder.saw("connected"); }, 5s));
-    EXPECT_TRUE(opened.connection->isOpen());
-    EXPECT_FALSE(opened.connection->hasUnaskedBytes());
-    opened.connection->send(kRequest);
-
-    ASSERT_TRUE(runEventsUntil([&] { return recorder.saw("received"); }, 5s));
-    EXPECT_TRUE(opened.connection->hasUnaskedBytes());
-    std::string bytes;
-    ASSERT_TRUE(runEventsUntil(
-        [&] {
-            opened.connection->takeInto(bytes);
-            return bytes.size() >= std::string("HTTP/1.1 200 OK\r\n\r\naskedunasked").size();
-        },
-        5s));
-    EXPECT_EQ(bytes, "HTTP/1.1 200 OK\r\n\r\naskedunasked");
-    EXPECT_FALSE(opened.connection->hasUnaskedBytes());
-    EXPECT_FALSE(opened.connection->takeInto(bytes));
-    // The server keeps it: it stays open.
-    runEventsUntil([] { return false; }, 100ms);
-    EXPECT_TRUE(opened.connection->isOpen());
-    EXPECT_FALSE(recorder.ended());
-}
-
 TEST(Connection, FailsWithTheReasonAPersonReads)
 {
     UnansweredAddress unanswered("127.0.0.2");
@@ -90,7 +33,8 @@ TEST(Connection, FailsWithTheReasonAPersonReads)
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", closedPort(), ConnectFailure::Kind::Refused, "connection refused"},
+        {"refused", "127.0.0.1", portWithoutServer(), ConnectFailure::Kind::Refused,
+         "connection refused"},
         {"no such host", "nowhere.invalid", 80, ConnectFailure::Kind::HostNotFound,
          "host not found"},
         {"unanswered", "127.0.0.2", unanswered.port(), ConnectFailure::Kind::TimeLimit,
@@ -212,8 +156,8 @@ TEST(Connection, LargeResponsesArriveWholeAndInOrder)
     EXPECT_TRUE(opened.recorder.bytes == body) << opened.recorder.bytes.size();
 }
 
-// A user may drop the connection in any event, or at any moment between;
-// nothing more is told then.
+// A user may drop the connection at any moment, while it is looked up or
+// connects too; nothing more is told then.
 TEST(Connection, TellsNothingOnceDropped)
 {
     ScriptedServer server({closeAfter({"first", "second"})});
@@ -237,26 +181,4 @@ TEST(Connection, TellsNothingOnceDropped)
     EXPECT_EQ(droppedOnReceive.recorder.bytes, "first");
     EXPECT_TRUE(droppedWhileConnecting.recorder.events.empty());
     EXPECT_TRUE(droppedAtOnce.recorder.events.empty());
-}
-
-// A connection kept for the next request passes from one user to the next.
-TEST(Connection, TellsWhoeverTakesItOver)
-{
-    ScriptedServer server({keepAfter({"one"}), closeAfter({"two"})});
-    Opened opened("127.0.0.1", server.port(), false);
-    opened.recorder.after = [&](const std::string& event) {
-        if (event == "connected")
-            opened.connection->send(kRequest);
-    };
-    ASSERT_TRUE(runEventsUntil([&] { return opened.recorder.bytes == "one"; }, 5s));
-    Recorder next;
-    next.connection = opened.connection.get();
-    opened.connection->setEvents(next);
-    opened.connection->send(kRequest);
-    ASSERT_TRUE(endedWithin(next, 5s));
-    EXPECT_EQ(next.bytes, "two");
-    EXPECT_EQ(next.events.back(), "closed");
-    EXPECT_EQ(opened.recorder.bytes, "one");
-    EXPECT_FALSE(opened.recorder.ended());
-    EXPECT_EQ(server.requestConnections(), (std::vector<int>{0, 0}));
 }

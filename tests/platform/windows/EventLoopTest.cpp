@@ -15,18 +15,6 @@ using namespace quelmor;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-TEST(PostLater, RunsFromTheLoopInTheOrderPosted)
-{
-    Lifetime owner;
-    std::vector<int> ran;
-    for (int i = 0; i < 5; ++i)
-        postLater(owner, [&ran, i] { ran.push_back(i); });
-    // Never inside the call that posted it.
-    EXPECT_TRUE(ran.empty());
-    ASSERT_TRUE(runEventsUntil([&] { return ran.size() == 5; }, 2s));
-    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
-}
-
 TEST(PostLater, WorkPostedByWorkRunsAfterWhatWasPostedBefore)
 {
     Lifetime owner;
@@ -40,19 +28,6 @@ TEST(PostLater, WorkPostedByWorkRunsAfterWhatWasPostedBefore)
     postLater(owner, [&] { ran += 'b'; });
     ASSERT_TRUE(runEventsUntil([&] { return ran.size() >= 3; }, 2s));
     EXPECT_EQ(ran, "abc");
-}
-
-TEST(PostLater, SkipsWorkWhoseOwnerHasGone)
-{
-    std::vector<std::string> ran;
-    auto gone = std::make_optional<Lifetime>();
-    Lifetime staying;
-    postLater(*gone, [&] { ran.push_back("gone"); });
-    postLater(staying, [&] { ran.push_back("staying"); });
-    gone.reset();
-    ASSERT_TRUE(runEventsUntil([&] { return !ran.empty(); }, 2s));
-    runEventsUntil([] { return false; }, 50ms);
-    EXPECT_EQ(ran, std::vector<std::string>{"staying"});
 }
 
 // A thread's message queue holds 10,000 posted messages: work beyond them is
@@ -100,46 +75,6 @@ TEST(PostLater, TakesWorkFromOtherThreadsToTheLoopsThread)
     }
 }
 
-TEST(Timer, ExpiresOnceAfterItsInterval)
-{
-    int expired = 0;
-    Timer timer([&] { ++expired; });
-    EXPECT_FALSE(timer.isActive());
-    const auto start = Clock::now();
-    timer.start(100ms);
-    EXPECT_TRUE(timer.isActive());
-    ASSERT_TRUE(runEventsUntil([&] { return expired > 0; }, 2s));
-    EXPECT_GE(Clock::now() - start, 100ms);
-    EXPECT_FALSE(timer.isActive());
-    // Single-shot: nothing more comes.
-    runEventsUntil([] { return false; }, 250ms);
-    EXPECT_EQ(expired, 1);
-}
-
-TEST(Timer, StartsAfreshStopsAndGoesWithItsOwner)
-{
-    int restarted = 0, stopped = 0, destroyed = 0;
-    Timer restart([&] { ++restarted; });
-    Timer stop([&] { ++stopped; });
-    auto gone = std::make_unique<Timer>([&] { ++destroyed; });
-    const auto start = Clock::now();
-    restart.start(100ms);
-    stop.start(100ms);
-    gone->start(100ms);
-    runEventsUntil([] { return false; }, 60ms);
-    // Started again before it expired: the interval counts from then.
-    restart.start(200ms);
-    stop.stop();
-    EXPECT_FALSE(stop.isActive());
-    gone.reset();
-    ASSERT_TRUE(runEventsUntil([&] { return restarted > 0; }, 2s));
-    EXPECT_GE(Clock::now() - start, 260ms);
-    runEventsUntil([] { return false; }, 100ms);
-    EXPECT_EQ(restarted, 1);
-    EXPECT_EQ(stopped, 0);
-    EXPECT_EQ(destroyed, 0);
-}
-
 TEST(Timer, MayBeStartedAgainOrDestroyedWhenItExpires)
 {
     int rounds = 0;
@@ -152,48 +87,4 @@ TEST(Timer, MayBeStartedAgainOrDestroyedWhenItExpires)
     timer->start(10ms);
     ASSERT_TRUE(runEventsUntil([&] { return !timer; }, 2s));
     EXPECT_EQ(rounds, 3);
-}
-
-TEST(RunInBackground, RunsTheWorkOnAnotherThreadAndTheResultOnTheLoop)
-{
-    Lifetime owner;
-    const auto loopThread = std::this_thread::get_id();
-    std::optional<std::thread::id> workThread, doneThread;
-    std::optional<int> result;
-    ASSERT_TRUE(runInBackground(
-        owner,
-        [&] {
-            workThread = std::this_thread::get_id();
-            return 42;
-        },
-        [&](int value) {
-            doneThread = std::this_thread::get_id();
-            result = value;
-        }));
-    ASSERT_TRUE(runEventsUntil([&] { return result.has_value(); }, 5s));
-    EXPECT_EQ(*result, 42);
-    EXPECT_NE(*workThread, loopThread);
-    EXPECT_EQ(*doneThread, loopThread);
-}
-
-TEST(RunInBackground, TellsNoOwnerThatHasGone)
-{
-    std::atomic<bool> worked = false, release = false;
-    bool told = false;
-    {
-        Lifetime owner;
-        ASSERT_TRUE(runInBackground(
-            owner,
-            [&] {
-                while (!release)
-                    std::this_thread::sleep_for(1ms);
-                worked = true;
-                return 1;
-            },
-            [&](int) { told = true; }));
-    }
-    release = true;
-    ASSERT_TRUE(runEventsUntil([&] { return bool(worked); }, 5s));
-    runEventsUntil([] { return false; }, 100ms);
-    EXPECT_FALSE(told);
 }

@@ -4,7 +4,7 @@
 #include "platform/windows/Handle.h"
 #include "platform/windows/Printing.h"
 #include "platform/windows/WideText.h"
-#include "support/windows/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/windows/Handle.h"
 #include "platform/windows/Printing.h"
 #include "platform/windows/WideText.h"
-#include "support/windows/TempDir.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,7 +65,7 @@ TEST(TemporaryFile, IsMadeBesideTheFinalNameAndGoesUnlessMovedIntoPlace)
     EXPECT_EQ(kept->replaceFinal(), std::nullopt);
     kept.reset();
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"moved.txt"});
-    EXPECT_EQ(contentsOf(dir.path("moved.txt")), "moved");
+    EXPECT_EQ(fileContents(dir.path("moved.txt")), "moved");
 }
 
 TEST(TemporaryFile, ReplaceTakesTheFinalNamePublishKeepsAFileThere)
@@ -91,7 +91,7 @@ TEST(TemporaryFile, ReplaceTakesTheFinalNamePublishKeepsAFileThere)
         if (c.existing)
             folder.write("file", "old");
         EXPECT_EQ(store(path, "new", c.replace), std::nullopt);
-        EXPECT_EQ(contentsOf(path), c.expected);
+        EXPECT_EQ(fileContents(path), c.expected);
         // Nothing is left beside it.
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"file"});
     }
@@ -202,7 +202,7 @@ TEST(TemporaryFile, ReplaceIsSeenWholeByAConcurrentReader)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(missing, 0);
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(contentsOf(path), versions[0]);
+    EXPECT_EQ(fileContents(path), versions[0]);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"control"});
 }
 
@@ -226,14 +226,14 @@ TEST(TemporaryFile, ReplaceWaitsOutABriefReader)
     std::thread brief = holdFor(std::chrono::milliseconds(30));
     EXPECT_EQ(store(path, "new", true), std::nullopt);
     brief.join();
-    EXPECT_EQ(contentsOf(path), "new");
+    EXPECT_EQ(fileContents(path), "new");
 
     std::thread lasting = holdFor(std::chrono::milliseconds(500));
     const auto failure = store(path, "newer", true);
     lasting.join();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, FileFailure::Kind::NoAccess);
-    EXPECT_EQ(contentsOf(path), "new");
+    EXPECT_EQ(fileContents(path), "new");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"control"});
 }
 
@@ -268,24 +268,4 @@ TEST(RemoveAbandonedTemporaryFiles, RemovesOnlyOurOwnThatNoOneHolds)
     // Nothing of a folder that is not there, nor a second time.
     EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path("missing"), ours), 0);
     EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path() + "/", ours), 0);
-}
-
-TEST(TemporaryFileFinalName, IsReadOnlyFromTheNamesTemporaryFileGives)
-{
-    struct Case
-    {
-        std::string name;
-        std::optional<std::string> finalName;
-    };
-    const std::vector<Case> cases = {
-        {".logo.jpg.0123abcd.part", "logo.jpg"},   {".x.00000000.part", "x"},
-        {"..00000000.part", std::nullopt},         {".logo.jpg.0123ABCD.part", std::nullopt},
-        {".logo.jpg.0123abc.part", std::nullopt},  {"logo.jpg.0123abcd.part", std::nullopt},
-        {".logo.jpg-0123abcd.part", std::nullopt}, {".logo.jpg.0123abcd.tmp", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto finalName = temporaryFileFinalName(c.name);
-        EXPECT_EQ(finalName ? std::optional<std::string>(*finalName) : std::nullopt, c.finalName)
-            << c.name;
-    }
 }

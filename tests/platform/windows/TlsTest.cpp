@@ -5,8 +5,10 @@
 // one, and nothing in the program is told to trust anything.
 #include "platform/windows/ConnectionFixture.h"
 #include "platform/windows/Win32.h"
-#include "support/windows/ScriptedServer.h"
-#include "support/windows/TempDir.h"
+#include "support/ScriptedServer.h"
+#include "support/TempDir.h"
+#include "support/windows/RootStore.h"
+#include "support/windows/TlsFront.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ namespace {
 // The servers' names and ports, as tls_servers.py wrote them.
 std::map<std::string, std::uint16_t> serverPorts()
 {
-    std::ifstream file(QUELMOR_TLS_SERVERS "/ports");
+    std::ifstream file(tlsServersFile());
     std::map<std::string, std::uint16_t> ports;
     std::string name;
     int port = 0;
@@ -43,24 +45,22 @@ protected:
     // certificate checks use.
     static void SetUpTestSuite()
     {
-        const std::string pem = contentsOf(QUELMOR_TLS_CA);
+        const std::string pem = fileContents(QUELMOR_TLS_CA);
         ASSERT_FALSE(pem.empty()) << "no " << QUELMOR_TLS_CA;
-        DWORD size = 0;
-        ASSERT_TRUE(CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER,
-                                         nullptr, &size, nullptr, nullptr));
-        std::string der(size, '\0');
-        ASSERT_TRUE(CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER,
-                                         reinterpret_cast<BYTE*>(der.data()), &size, nullptr,
-                                         nullptr));
-        ASSERT_TRUE(CertAddEncodedCertificateToSystemStoreW(
-            L"Root", reinterpret_cast<const BYTE*>(der.data()), size))
-            << GetLastError();
+        ca() = derOfPem(pem);
+        ASSERT_TRUE(trustAsRoot(ca())) << GetLastError();
+    }
+    static void TearDownTestSuite() { distrustAsRoot(ca()); }
+    static std::string& ca()
+    {
+        static std::string der;
+        return der;
     }
 
     void SetUp() override
     {
         ports = serverPorts();
-        ASSERT_EQ(ports.size(), 4u) << "the TLS servers are not running: CTest starts them "
+        ASSERT_GE(ports.size(), 4u) << "the TLS servers are not running: CTest starts them "
                                        "(tls_servers.py)";
     }
 

@@ -34,3 +34,10 @@ bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds
     }
     return true;
 }
+
+void runEventsFor(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    runEventsUntil([&] { return std::chrono::steady_clock::now() >= end; },
+                   time + std::chrono::seconds(1));
+}

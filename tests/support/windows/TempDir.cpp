@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/windows/TempDir.h"
+#include "support/TempDir.h"
 
 #include "platform/windows/WideText.h"
 
@@ -69,8 +69,37 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-std::string contentsOf(const std::string& path)
+std::string fileContents(const std::string& path)
 {
     std::ifstream file(fsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool makeSymbolicLink(const std::string& target, const std::string& link)
+{
+    // Windows 10 lets a user without the privilege make one in developer mode.
+    constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const auto wideTarget = wideText(target);
+    const auto wideLink = wideText(link);
+    // Wine says it made one, and makes none: only a link that is there counts.
+    return wideTarget && wideLink &&
+           CreateSymbolicLinkW(wideLink->c_str(), wideTarget->c_str(), kUnprivileged) &&
+           GetFileAttributesW(wideLink->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isSymbolicLink(const std::string& path)
+{
+    const auto wide = wideText(path);
+    const DWORD attributes = wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool namesIgnoreCase(const std::string& folder)
+{
+    const std::string probe = folder + "/.case-probe";
+    std::ofstream(fsPath(probe)).put('x');
+    const bool blind = fileContents(folder + "/.CASE-PROBE") == "x";
+    std::error_code ignored;
+    std::filesystem::remove(fsPath(probe), ignored);
+    return blind;
 }

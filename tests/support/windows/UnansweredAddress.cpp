@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/windows/UnansweredAddress.h"
+#include "support/UnansweredAddress.h"
+
+#include "platform/windows/Winsock.h"
+
+#include <vector>
 
 using quelmor::windows::Socket;
 
@@ -12,8 +16,21 @@ constexpr long kConnectWaitMicroseconds = 200000;
 
 } // namespace
 
-UnansweredAddress::UnansweredAddress(const std::string& address, std::uint16_t port)
+// A listening socket with a backlog of 0, filled by connections it never
+// accepts: the system then drops every further SYN.
+struct UnansweredAddress::State
 {
+    Socket listener;
+    // The connections that filled the backlog, and the first that hung.
+    std::vector<Socket> fillers;
+    std::uint16_t port = 0;
+    bool unanswered = false;
+};
+
+UnansweredAddress::UnansweredAddress(const std::string& address, std::uint16_t port)
+    : state_(std::make_unique<State>())
+{
+    State& s = *state_;
     if (!quelmor::windows::startWinsock())
         return;
     sockaddr_in target{};
@@ -22,15 +39,15 @@ UnansweredAddress::UnansweredAddress(const std::string& address, std::uint16_t p
     if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1)
         return;
     auto* const targetAddress = reinterpret_cast<sockaddr*>(&target);
-    listener_ = Socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    s.listener = Socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     int length = sizeof target;
-    if (!listener_.isOpen() || ::bind(listener_.get(), targetAddress, length) != 0 ||
-        ::listen(listener_.get(), 0) != 0 ||
-        ::getsockname(listener_.get(), targetAddress, &length) != 0)
+    if (!s.listener.isOpen() || ::bind(s.listener.get(), targetAddress, length) != 0 ||
+        ::listen(s.listener.get(), 0) != 0 ||
+        ::getsockname(s.listener.get(), targetAddress, &length) != 0)
         return;
-    port_ = ntohs(target.sin_port);
+    s.port = ntohs(target.sin_port);
 
-    while (!unanswered_ && fillers_.size() < kMostFillers) {
+    while (!s.unanswered && s.fillers.size() < kMostFillers) {
         Socket filler(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         u_long nonBlocking = 1;
         if (!filler.isOpen() || ioctlsocket(filler.get(), FIONBIO, &nonBlocking) != 0)
@@ -42,22 +59,20 @@ UnansweredAddress::UnansweredAddress(const std::string& address, std::uint16_t p
             FD_SET(filler.get(), &writable);
             FD_SET(filler.get(), &failed);
             timeval wait{0, kConnectWaitMicroseconds};
-            unanswered_ = ::select(0, nullptr, &writable, &failed, &wait) == 0;
+            s.unanswered = ::select(0, nullptr, &writable, &failed, &wait) == 0;
         }
-        fillers_.push_back(std::move(filler));
+        s.fillers.push_back(std::move(filler));
     }
 }
 
-std::uint16_t closedPort()
+UnansweredAddress::~UnansweredAddress() = default;
+
+std::uint16_t UnansweredAddress::port() const
 {
-    quelmor::windows::startWinsock();
-    const Socket probe(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    ::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    // Closed again as it goes: the port was free and is free again.
-    return ntohs(address.sin_port);
+    return state_->port;
+}
+
+bool UnansweredAddress::isUnanswered() const
+{
+    return state_->unanswered;
 }

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The part of Files.h that only reads names, the same on every platform;
+// parentFolder() is each platform's, as their paths differ.
+#include "platform/Files.h"
+
+namespace quelmor {
+
+std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".part";
+    constexpr std::size_t kSalt = 8;
+    // The leading dot, a final name of at least one character, the dot before
+    // the salt, the salt and the suffix.
+    if (name.size() < 1 + 1 + 1 + kSalt + kSuffix.size() || name[0] != '.' ||
+        !name.ends_with(kSuffix))
+        return std::nullopt;
+    const std::size_t saltStart = name.size() - kSuffix.size() - kSalt;
+    if (name[saltStart - 1] != '.')
+        return std::nullopt;
+    for (const char c : name.substr(saltStart, kSalt))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    return name.substr(1, saltStart - 2);
+}
+
+} // namespace quelmor
