@@ -5,6 +5,7 @@
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
 #include "ui/BrokenLogos.h"
+#include "ui/LogoChecks.h"
 
 #include <QSize>
 #include <QTimer>
@@ -19,10 +20,7 @@ class QMessageBox;
 namespace quelmor {
 
 class CatalogueUpdate;
-struct FailedLogo;
 class HeldLogos;
-class LogoChecks;
-class LogoImages;
 class PlayerSession;
 class ProgressStrip;
 class StationModel;
@@ -78,6 +76,7 @@ private:
     void noteProblem(const std::string& line);
     void noteMissingSettings();
     void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);
+    LogoChecks::DecodedFirst firstCells() const;
     void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
     void logosFailed(const std::vector<FailedLogo>& failures);
     void logoBroken(std::size_t station, const std::exception_ptr& error);
@@ -86,6 +85,8 @@ private:
     void play(std::size_t station);
     void playFailed(const QString& message);
     void showCaption();
+    QSize clientRoom() const;
+    QSize gridClient(QSize room) const;
     void fitToGrid();
     void coverLabel();
     void showProgress(qint64 done, qint64 total);
@@ -99,7 +100,6 @@ private:
     StatusLabel* statusLabel_;
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
-    LogoImages* images_ = nullptr;
     PlayerSession* player_;
     std::unique_ptr<TaskbarProgress> taskbar_;
     std::unique_ptr<CatalogueUpdate> update_;
