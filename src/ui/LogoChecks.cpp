@@ -93,14 +93,25 @@ void LogoChecks::plan()
 {
     const std::size_t count = stations_.size();
     std::vector<std::size_t> first(count);
-    std::vector<Job> jobs;
-    std::unordered_map<std::string_view, std::size_t> jobWith;
-    jobWith.reserve(count);
+    std::vector<std::vector<Job>> batches;
+    // Where each logo's job is: its batch, and its place there.
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> jobOf;
+    jobOf.reserve(count);
+    std::size_t batchSize = kFirstBatch;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto [found, isNew] = jobWith.emplace(stations_[i].logoDigest, jobs.size());
-        if (isNew)
-            jobs.push_back({i, stations_[i].logoDigest, false});
-        Job& job = jobs[found->second];
+        const std::string& digest = stations_[i].logoDigest;
+        auto found = jobOf.find(digest);
+        if (found == jobOf.end()) {
+            if (batches.empty() || batches.back().size() == batchSize) {
+                if (!batches.empty())
+                    batchSize = std::min(batchSize * 2, kLargestBatch);
+                batches.emplace_back().reserve(batchSize);
+            }
+            batches.back().push_back({i, digest, false});
+            found = jobOf.emplace(digest, std::pair(batches.size() - 1, batches.back().size() - 1))
+                        .first;
+        }
+        Job& job = batches[found->second.first][found->second.second];
         first[i] = job.station;
         // A logo shared with a station further on is decoded for that one's
         // cell too.
@@ -115,13 +126,10 @@ void LogoChecks::plan()
             planned_ = true;
         },
         Qt::QueuedConnection);
-    for (std::size_t from = 0, size = kFirstBatch; from < jobs.size();
-         from += size, size = std::min(size * 2, kLargestBatch)) {
+    for (auto& jobs : batches) {
         if (*stopped_)
             return;
-        const auto begin = jobs.begin() + std::ptrdiff_t(from);
-        const auto end = jobs.begin() + std::ptrdiff_t(std::min(jobs.size(), from + size));
-        submit(std::vector<Job>(std::make_move_iterator(begin), std::make_move_iterator(end)));
+        submit(std::move(jobs));
     }
 }
 
