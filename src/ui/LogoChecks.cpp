@@ -33,7 +33,7 @@ struct Reading
 // Reads the logo, held in memory or from its file into `buffer`, and checks
 // it against its digest text; then reads its JPEG header, or decodes what a
 // cell shows of it.
-Reading readLogoOnce(const LogoCache& cache, const HeldLogos* held, const std::string& digest,
+Reading readAndCheck(const LogoCache& cache, const HeldLogos* held, const std::string& digest,
                      bool decode, std::string& buffer)
 {
     Reading reading;
@@ -142,7 +142,7 @@ void LogoChecks::submit(std::vector<Job> jobs)
         for (const Job& job : jobs) {
             if (*stopped)
                 return;
-            Reading reading = readLogoOnce(cache, held.get(), job.digest, job.decode, bytes);
+            Reading reading = readAndCheck(cache, held.get(), job.digest, job.decode, bytes);
             Result result{job.station,
                           reading.error    ? Verdict::Failed
                           : reading.passed ? Verdict::Passed
@@ -172,7 +172,7 @@ void LogoChecks::remake(const std::vector<std::string>& digests)
                 return;
             // A logo that fails now (gone, changed, taken by another program)
             // has nothing to show; its check told what there was to tell.
-            Reading reading = readLogoOnce(cache, held.get(), digest, true, bytes);
+            Reading reading = readAndCheck(cache, held.get(), digest, true, bytes);
             if (reading.decoding)
                 made.push_back({{digest, std::move(reading.decoding->image)},
                                 std::move(reading.decoding->error)});
