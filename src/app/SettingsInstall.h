@@ -7,7 +7,6 @@
 
 namespace quelmor {
 
-class Error;
 class HttpClient;
 class HttpTransfer;
 class MemorySink;
@@ -42,7 +41,6 @@ signals:
 private:
     void fetched();
     void install(const std::string& text);
-    void logError(const Error& error);
     void end(int status);
 
     SettingsInstallRequest request_;

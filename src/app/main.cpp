@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
+#include "app/ProcessSurroundings.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsInstall.h"
-#include "catalogue/CatalogueLocations.h"
 #include "core/TerminalText.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
@@ -18,7 +18,8 @@ namespace {
 // Answered without a window, so also where there is no display.
 int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest& request)
 {
-    const auto destination = quelmor::userSettingsFile(quelmor::Surroundings::ofThisProcess());
+    const auto destination =
+        quelmor::userDistributionSettingsFile(quelmor::surroundingsOfThisProcess());
     if (!destination) {
         quelmor::logLine("no home folder to install the settings in: set HOME or XDG_CONFIG_HOME");
         return 1;
@@ -60,8 +61,7 @@ int main(int argc, char** argv)
     const quelmor::QuitSignals quitSignals;
     int status = 0;
     try {
-        quelmor::MainWindow window(
-            quelmor::locateCatalogue(quelmor::Surroundings::ofThisProcess()));
+        quelmor::MainWindow window(quelmor::locateThisCatalogue());
         QObject::connect(&quitSignals, &quelmor::QuitSignals::received, &window, &QWidget::close);
         window.show();
         status = app->exec();

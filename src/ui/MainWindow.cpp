@@ -4,9 +4,9 @@
 #include "catalogue/CatalogueUpdate.h"
 #include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
-#include "core/DisplayText.h"
-#include "core/Files.h"
 #include "core/TerminalText.h"
+#include "platform/Files.h"
+#include "platform/linux/DisplayText.h"
 #include "player/PlayerSession.h"
 #include "ui/GridMetrics.h"
 #include "ui/LogoChecks.h"
@@ -70,10 +70,28 @@ int extent(std::int64_t cells, int pitch, int margin)
 
 } // namespace
 
+// The update's listener: hands each of its calls to the window.
+class MainWindow::UpdateEvents final : public CatalogueUpdate::Listener
+{
+public:
+    explicit UpdateEvents(MainWindow& window) : window_(window) {}
+
+    void statusChanged(const std::string& text) override { window_.showStatus(text); }
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        window_.showProgress(done, total);
+    }
+    void stepFailed(const std::string& line) override { window_.noteFailure(line); }
+    void ended(UpdateResult& result) override { window_.updateEnded(result); }
+
+private:
+    MainWindow& window_;
+};
+
 MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     : QWidget(parent), locations_(std::move(locations)), view_(new StationView(this)),
       statusLabel_(new StatusLabel(view_->viewport())), progress_(new ProgressStrip(this)),
-      player_(new PlayerSession(this))
+      player_(new PlayerSession(this)), updateEvents_(std::make_unique<UpdateEvents>(*this))
 {
     setWindowTitle(QStringLiteral("Quelmor 0.0.1"));
     move(266, 199);
@@ -150,11 +168,7 @@ void MainWindow::start()
     if (!fileExists(locations_.settingsFile))
         noteMissingSettings();
     update_ = std::make_unique<CatalogueUpdate>(settings_, locations_.controlFile,
-                                                LogoCache(locations_.logoFolder));
-    connect(update_.get(), &CatalogueUpdate::problem, this, &MainWindow::noteProblem);
-    connect(update_.get(), &CatalogueUpdate::statusChanged, this, &MainWindow::showStatus);
-    connect(update_.get(), &CatalogueUpdate::progress, this, &MainWindow::showProgress);
-    connect(update_.get(), &CatalogueUpdate::finished, this, &MainWindow::updateFinished);
+                                                LogoCache(locations_.logoFolder), *updateEvents_);
     update_->start();
 }
 
@@ -165,16 +179,16 @@ void MainWindow::noteMissingSettings()
     std::string searched;
     for (const std::string& place : locations_.settingsSearched)
         searched += (searched.empty() ? "" : " or ") + place;
-    noteProblem("no settings file: none at " + searched);
-    noteProblem("install the publisher's " + std::string(kSettingsFileName) + " as " +
+    noteFailure("no settings file: none at " + searched);
+    noteFailure("install the publisher's " + std::string(kSettingsFileName) + " as " +
                 locations_.settingsSearched.back() +
                 " with: quelmor --install-settings FILE-OR-ADDRESS");
 }
 
-void MainWindow::noteProblem(const std::string& line)
+void MainWindow::noteFailure(const std::string& line)
 {
     logLine(line);
-    problems_ += (problems_.empty() ? "" : "\n") + line;
+    failures_ += (failures_.empty() ? "" : "\n") + line;
 }
 
 void MainWindow::startFailed(std::exception_ptr error)
@@ -203,7 +217,7 @@ void MainWindow::whenDismissed(QMessageBox* box, std::function<void()> then)
     });
 }
 
-void MainWindow::updateFinished(UpdateResult& result)
+void MainWindow::updateEnded(UpdateResult& result)
 {
     progress_->setProgress(0, 0);
     taskbar_.reset();
@@ -213,7 +227,7 @@ void MainWindow::updateFinished(UpdateResult& result)
         // The step that failed is on screen while the message is.
         statusLabel_->flush();
         failed_ = true;
-        whenDismissed(showMessage(kFailureMessage, this, problems_), [this] {
+        whenDismissed(showMessage(kFailureMessage, this, failures_), [this] {
             showStatus("Update Complete");
             statusLabel_->flush();
             showCaption();
@@ -401,7 +415,7 @@ void MainWindow::coverLabel()
         statusLabel_->setMask(uncovered);
 }
 
-void MainWindow::showProgress(qint64 done, qint64 total)
+void MainWindow::showProgress(std::int64_t done, std::int64_t total)
 {
     progress_->setProgress(done, total);
     // The task bar's entry is reached for only when there is a phase to show.

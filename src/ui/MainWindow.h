@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -68,12 +69,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class UpdateEvents;
+
     void start();
-    void updateFinished(UpdateResult& result);
+    void updateEnded(UpdateResult& result);
     void startFailed(std::exception_ptr error);
     QMessageBox* showError(const std::exception_ptr& error);
     void whenDismissed(QMessageBox* box, std::function<void()> then);
-    void noteProblem(const std::string& line);
+    void noteFailure(const std::string& line);
     void noteMissingSettings();
     void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);
     LogoChecks::DecodedFirst firstCells() const;
@@ -89,7 +92,7 @@ private:
     QSize gridClient(QSize room) const;
     void fitToGrid();
     void coverLabel();
-    void showProgress(qint64 done, qint64 total);
+    void showProgress(std::int64_t done, std::int64_t total);
     void showStatus(const std::string& text);
     void setPhase(Phase phase);
     void stop();
@@ -102,6 +105,7 @@ private:
     StationModel* model_ = nullptr;
     PlayerSession* player_;
     std::unique_ptr<TaskbarProgress> taskbar_;
+    std::unique_ptr<UpdateEvents> updateEvents_;
     std::unique_ptr<CatalogueUpdate> update_;
     std::unique_ptr<LogoChecks> checks_;
     Phase phase_ = Phase::Starting;
@@ -112,8 +116,8 @@ private:
     bool checksOver_ = false;
     bool brokenLogosBoxOpen_ = false;
     bool failed_ = false;
-    // The steps of the update that failed, each an address and its cause.
-    std::string problems_;
+    // The steps of the update that failed, each an address and what went wrong.
+    std::string failures_;
     BrokenLogos brokenLogos_{this};
     // The client size the grid last asked for: the window is sized again only
     // when the grid asks for another, so a size the user chose meanwhile stays.

@@ -5,7 +5,7 @@
 #include "catalogue/DistributionSettings.h"
 #include "digest/Md5.h"
 #include "support/UpdateRun.h"
-#include "support/WindowStart.h"
+#include "support/linux/WindowStart.h"
 #include "ui/GridMetrics.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModel.h"
@@ -73,9 +73,10 @@ void FaultTest::start()
 void FaultTest::updateAgain()
 {
     const CatalogueLocations where = locations();
+    UpdateRecord record;
     CatalogueUpdate update(readDistributionSettings(where.settingsFile), where.controlFile,
-                           logoCache());
-    runUpdate(update);
+                           logoCache(), record);
+    runUpdate(update, record);
 }
 
 std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const

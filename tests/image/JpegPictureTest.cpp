@@ -2,7 +2,7 @@
 #include "image/JpegPicture.h"
 
 #include "core/Error.h"
-#include "support/JpegSamples.h"
+#include "support/linux/JpegSamples.h"
 
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // The grid as the window builds it after an update: which logos stand in
 // which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
-#include "support/FileOpens.h"
-#include "support/JpegSamples.h"
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/FileOpens.h"
+#include "support/linux/JpegSamples.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "ui/GridMetrics.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressStrip.h"

@@ -3,8 +3,8 @@
 #include "ui/LogoChecks.h"
 
 #include "digest/Md5.h"
-#include "support/JpegSamples.h"
 #include "support/TempDir.h"
+#include "support/linux/JpegSamples.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,9 +4,12 @@
 // it, clicks, keys, the frame, tooltips and names.
 #include "ui/StationView.h"
 
-#include "support/FileOpens.h"
-#include "support/GridHarness.h"
-#include "support/JpegSamples.h"
+#include "support/linux/FileOpens.h"
+#include "support/linux/GridHarness.h"
+#include "support/linux/JpegSamples.h"
+#include "support/linux/LauncherFixture.h"
+#include "ui/LogoImages.h"
+#include "ui/MessageBoxes.h"
 #include "ui/StationModel.h"
 
 #include <QAccessible>
