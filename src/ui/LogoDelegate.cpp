@@ -3,6 +3,7 @@
 
 #include "core/DisplayText.h"
 #include "ui/LogoImages.h"
+#include "ui/PlayingMark.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
 
@@ -45,6 +46,8 @@ void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            QRect(QPoint(), image.size().boundedTo(logo.size())));
     else
         paintTile(painter, logo, option, displayText(leadingPart(shown.name, kMaxTileBytes)));
+    if (index.data(StationModel::kPlayingRole).toBool())
+        paintPlayingMark(*painter, logo, option.palette);
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
         const QColor highlight = option.palette.color(QPalette::Highlight);

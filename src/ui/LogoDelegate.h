@@ -12,7 +12,8 @@ class StationModel;
 // neither scaled nor centred, cut off at 192 by 64; where the picture does not
 // reach, the window shows through. A station whose logo is missing, failed
 // its check or cannot be decoded gets a tile of that size with its name. The
-// keyboard's frame is drawn over either.
+// mark of the station that plays, and the keyboard's frame, are drawn over
+// either.
 class LogoDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "ui/LogoChecks.h"
 #include "ui/LogoDelegate.h"
 #include "ui/LogoImages.h"
+#include "ui/MediaControls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressStrip.h"
 #include "ui/StationModel.h"
@@ -19,6 +20,7 @@
 #include "ui/TaskbarProgress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -44,11 +46,12 @@ constexpr std::chrono::milliseconds kStartDelay{2};
 // The status label's place: in the first cell, under the first logo.
 const QRect kLabelGeometry(8, 8, 185, 17);
 
-// The desktop's session bus, when it has one. Without its address the D-Bus
-// library would start a bus of its own merely to tell nobody of the progress.
+// The desktop's session bus, when it has one: the task bar's progress and the
+// media controls go there. Without its address the D-Bus library would start
+// a bus of its own merely to tell nobody of them.
 QDBusConnection desktopBus()
 {
-    const QString name = QStringLiteral("quelmor-taskbar");
+    const QString name = QStringLiteral("quelmor-desktop");
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const bool known = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
                        (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
@@ -103,7 +106,9 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     connect(&startTimer_, &QTimer::timeout, this, &MainWindow::start);
 
     connect(view_, &StationView::stationChosen, this, &MainWindow::play);
+    connect(view_, &StationView::stopChosen, player_, &PlayerSession::stop);
     connect(player_, &PlayerSession::failed, this, &MainWindow::playFailed);
+    connect(player_, &PlayerSession::changed, this, &MainWindow::showPlaying);
 
     // Ctrl+Q closes the window, as its close button does.
     auto* quit = new QAction(this);
@@ -140,13 +145,18 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::start()
 {
+    const bool missing = !fileExists(locations_.settingsFile);
+    if (missing && askForSettings_) {
+        setPhase(Phase::AskingForSettings);
+        return askForSettings_();
+    }
     setPhase(Phase::Updating);
     try {
         settings_ = readDistributionSettings(locations_.settingsFile);
     } catch (...) {
         return startFailed(std::current_exception());
     }
-    if (!fileExists(locations_.settingsFile))
+    if (missing)
         noteMissingSettings();
     update_ = std::make_unique<CatalogueUpdate>(settings_, locations_.controlFile,
                                                 LogoCache(locations_.logoFolder));
@@ -168,6 +178,39 @@ void MainWindow::noteMissingSettings()
     noteProblem("install the publisher's " + std::string(kSettingsFileName) + " as " +
                 locations_.settingsSearched.back() +
                 " with: quelmor --install-settings FILE-OR-ADDRESS");
+}
+
+void MainWindow::settingsInstalled(CatalogueLocations locations)
+{
+    if (phase_ != Phase::AskingForSettings || stopped_)
+        return;
+    locations_ = std::move(locations);
+    askForSettings_ = nullptr;
+    start();
+}
+
+void MainWindow::settingsRefused()
+{
+    if (phase_ != Phase::AskingForSettings || stopped_)
+        return;
+    failed_ = true;
+    logLine("no settings file: install the publisher's " + std::string(kSettingsFileName) + " as " +
+            locations_.settingsSearched.back() +
+            " later with: quelmor --install-settings FILE-OR-ADDRESS");
+    stop();
+    QCoreApplication::exit(exitStatus());
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    // Where the window manager keeps the focus where it is, the window asks
+    // for attention in the task bar.
+    QApplication::alert(this);
 }
 
 void MainWindow::noteProblem(const std::string& line)
@@ -234,6 +277,11 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
     images_ = new LogoImages(cache, held, view_);
     view_->setItemDelegate(new LogoDelegate(*model_, *images_, view_));
     view_->setStationModel(model_);
+    media_ = new MediaControls(*player_, *model_, desktopBus(), QGuiApplication::desktopFileName(),
+                               this);
+    connect(media_, &MediaControls::playAsked, this, &MainWindow::play);
+    connect(media_, &MediaControls::raiseAsked, this, &MainWindow::bringForward);
+    connect(media_, &MediaControls::quitAsked, this, &QWidget::close);
     connect(images_, &LogoImages::pictureDamaged, this, &MainWindow::pictureDamaged);
 
     checks_ = std::make_unique<LogoChecks>(model_->stations(), cache, std::move(held));
@@ -299,7 +347,31 @@ void MainWindow::readyOnceSettled()
 void MainWindow::play(std::size_t station)
 {
     const Station& chosen = model_->stations()[station];
-    player_->play(chosen.name, chosen.streamUrl);
+    PlayRequest request{station, chosen.name, chosen.streamUrl, {}, {}};
+    // The logo as the player shows it while the sound plays: only a file
+    // that passed its check, not one held in memory.
+    if (model_->hasLogo(station))
+        if (const auto path = LogoCache(locations_.logoFolder).pathFor(chosen.logoDigest);
+            path && fileExists(*path))
+            request.logoFile = QString::fromStdString(*path);
+    // Beside the window rather than over it; a Wayland desktop places
+    // windows itself, and tells no program where its own window is.
+    if (const QScreen* shownOn = screen();
+        shownOn && QGuiApplication::platformName() != QStringLiteral("wayland"))
+        request.windowAt =
+            windowBeside(frameGeometry(), shownOn->availableGeometry(), PlayerSession::kWindowSize);
+    player_->play(request);
+}
+
+void MainWindow::showPlaying()
+{
+    if (!model_)
+        return;
+    const auto& station = player_->station();
+    model_->setPlaying(station && player_->playback() != Playback::Stopped
+                           ? std::optional(station->station)
+                           : std::nullopt,
+                       player_->playback() == Playback::Paused);
 }
 
 void MainWindow::playFailed(const QString& message)
@@ -394,6 +466,11 @@ void MainWindow::stop()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Closed while settings are asked for, the window gets none.
+    if (phase_ == Phase::AskingForSettings && !stopped_) {
+        event->accept();
+        return settingsRefused();
+    }
     // Whatever is under way stops here: no later transfer starts, and no
     // logo file is read after this. A box that is open closes with the
     // window.

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quelmor {
 namespace {
@@ -68,11 +69,20 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     if (!station || !isShown(*station))
         return {};
     const std::string_view name = leadingPart(stations_[*station].name, kMaxNameBytes);
+    const bool playing = playing_ == station;
     switch (role) {
     case Qt::ToolTipRole:
-        return toolTipFor(displayText(name));
+        return toolTipFor(playing ? displayText(name) + QStringLiteral(" \u2014 ") +
+                                        (paused_ ? tr("paused") : tr("playing"))
+                                  : displayText(name));
     case Qt::AccessibleTextRole:
         return displayText(name);
+    case Qt::AccessibleDescriptionRole:
+        if (playing)
+            return paused_ ? tr("Paused") : tr("Playing");
+        return {};
+    case kPlayingRole:
+        return playing;
     default:
         return {};
     }
@@ -82,6 +92,27 @@ Qt::ItemFlags StationModel::flags(const QModelIndex& index) const
 {
     const auto station = stationAt(index);
     return station && isShown(*station) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void StationModel::setPlaying(std::optional<std::size_t> station, bool paused)
+{
+    if (station && *station >= stations_.size())
+        station.reset();
+    if (station == playing_ && paused == paused_)
+        return;
+    const auto before = std::exchange(playing_, station);
+    paused_ = paused;
+    changedCell(before);
+    if (station != before)
+        changedCell(station);
+}
+
+void StationModel::changedCell(std::optional<std::size_t> station)
+{
+    if (!station || !isShown(*station))
+        return;
+    const QModelIndex cell = indexOf(*station);
+    emit dataChanged(cell, cell);
 }
 
 void StationModel::show(std::size_t upTo, const std::vector<std::size_t>& withLogo)

@@ -16,10 +16,16 @@ namespace quelmor {
 // else as a tile with its name, so that it can be played all the same. The
 // cells of shown stations are enabled; those not checked yet are empty. The
 // rows reach as far as the last station shown.
+//
+// The station playing (or paused) is marked: kPlayingRole is true for its
+// cell, and its tooltip and accessible description say that it plays.
 class StationModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // bool: the cell's station is the one playing or paused.
+    static constexpr int kPlayingRole = Qt::UserRole + 1;
+
     // Columns below 1 count as 1; a grid wider than a view can scroll through
     // is cut to the widest that it can.
     StationModel(std::vector<Station> stations, std::int32_t columns, QObject* parent = nullptr);
@@ -42,13 +48,21 @@ public:
     // they are.
     void show(std::size_t upTo, const std::vector<std::size_t>& withLogo);
 
+    // Marks the station that plays, or is paused; none when nothing does.
+    void setPlaying(std::optional<std::size_t> station, bool paused = false);
+    std::optional<std::size_t> playing() const { return playing_; }
+
 private:
+    void changedCell(std::optional<std::size_t> station);
+
     std::vector<Station> stations_;
     std::vector<bool> hasLogo_;
     std::size_t shown_ = 0;
     int columns_;
     int rows_ = 0;
     bool columnsShown_ = false;
+    std::optional<std::size_t> playing_;
+    bool paused_ = false;
 };
 
 } // namespace quelmor
