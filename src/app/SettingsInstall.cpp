@@ -55,7 +55,7 @@ void SettingsInstall::start()
         return;
     }
     if (schemeLength(request_.source) > 0 && !somethingAt(request_.source)) {
-        logLine(request_.source + ": only a file or an http or https address can be installed");
+        problem(request_.source + ": only a file or an http or https address can be installed");
         return end(1);
     }
     try {
@@ -64,7 +64,7 @@ void SettingsInstall::start()
         const FileDescriptor file = openForReading(request_.source, ShareMode::DenyWrite);
         const auto text = readOpenFile(file, kMaxSettingsFileSize);
         if (!text) {
-            logLine(request_.source + ": larger than the limit of " + sizeLimitText());
+            problem(request_.source + ": larger than the limit of " + sizeLimitText());
             return end(1);
         }
         install(*text);
@@ -78,22 +78,22 @@ void SettingsInstall::fetched()
 {
     const std::unique_ptr<HttpTransfer> transfer = std::move(transfer_);
     if (transfer->failure()) {
-        logLine(request_.source + ": " + transfer->cause());
+        problem(request_.source + ": " + transfer->cause());
         return end(1);
     }
     // Answers that fail no transfer are no settings file either: the page of
     // a 401, or nothing at all after the last relocation followed.
     if (transfer->relocatedTooOften()) {
-        logLine(request_.source + ": too many relocations (more than " +
+        problem(request_.source + ": too many relocations (more than " +
                 std::to_string(HttpClient::kMaxRelocations) + ")");
         return end(1);
     }
     if (transfer->status() != kHttpOk) {
-        logLine(request_.source + ": " + transfer->statusText());
+        problem(request_.source + ": " + transfer->statusText());
         return end(1);
     }
     if (sink_->cutShort() || sink_->bytes().size() > kMaxSettingsFileSize) {
-        logLine(request_.source + ": larger than the limit of " + sizeLimitText());
+        problem(request_.source + ": larger than the limit of " + sizeLimitText());
         return end(1);
     }
     install(sink_->bytes());
@@ -103,16 +103,16 @@ void SettingsInstall::install(const std::string& text)
 {
     const auto problems = settingsFileProblems(text);
     if (!problems.empty()) {
-        logLine(request_.source + ": not a settings file:");
-        for (const std::string& problem : problems)
-            logLine("  " + problem);
+        problem(request_.source + ": not a settings file:");
+        for (const std::string& fault : problems)
+            problem("  " + fault);
         return end(1);
     }
     try {
         // Read as the source is, so that a FIFO there cannot hang the install.
         const auto present = readFile(destination_, ShareMode::DenyNone, kMaxSettingsFileSize);
         if (present == text) {
-            std::printf("%s is installed already\n", terminalText(destination_).c_str());
+            note(destination_ + " is installed already");
             return end(0);
         }
     } catch (const Error& error) {
@@ -120,12 +120,12 @@ void SettingsInstall::install(const std::string& text)
         return end(1);
     }
     if (somethingAt(destination_) && !request_.force) {
-        logLine(destination_ + " holds other settings; --force replaces them");
+        problem(destination_ + " holds other settings; --force replaces them");
         return end(1);
     }
     const std::string folder = parentFolder(destination_);
     if (std::error_code error; !std::filesystem::create_directories(folder, error) && error) {
-        logLine("cannot make the folder " + folder + ": " + systemReason(error.value()));
+        problem("cannot make the folder " + folder + ": " + systemReason(error.value()));
         return end(1);
     }
     TemporaryFile file(destination_);
@@ -137,17 +137,28 @@ void SettingsInstall::install(const std::string& text)
     if (failure == 0)
         failure = file.replaceFinal();
     if (failure != 0) {
-        logLine("cannot write in " + folder + ": " + systemReason(failure));
+        problem("cannot write in " + folder + ": " + systemReason(failure));
         return end(1);
     }
-    std::printf("Installed %s as %s\n", terminalText(request_.source).c_str(),
-                terminalText(destination_).c_str());
+    note("Installed " + request_.source + " as " + destination_);
     end(0);
 }
 
 void SettingsInstall::logError(const Error& error)
 {
-    logLine(error.details().empty() ? error.message() : error.details());
+    problem(error.details().empty() ? error.message() : error.details());
+}
+
+void SettingsInstall::problem(const std::string& line)
+{
+    logLine(line);
+    emit told(line, true);
+}
+
+void SettingsInstall::note(const std::string& line)
+{
+    std::printf("%s\n", terminalText(line).c_str());
+    emit told(line, false);
 }
 
 void SettingsInstall::end(int status)

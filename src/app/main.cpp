@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
+#include "app/FirstStartDialog.h"
+#include "app/InstanceGuard.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsInstall.h"
 #include "catalogue/CatalogueLocations.h"
+#include "core/Files.h"
 #include "core/TerminalText.h"
+#include "player/PlayerSession.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -29,6 +33,25 @@ int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest
                      [](int status) { QCoreApplication::exit(status); });
     install.start();
     return app.exec();
+}
+
+// Without a settings file in any place looked in, the window asks for the
+// publisher's, and installs it where the launcher finds it from everywhere.
+void askForSettingsAtFirstStart(quelmor::MainWindow& window,
+                                const quelmor::Surroundings& surroundings)
+{
+    const auto destination = quelmor::userSettingsFile(surroundings);
+    if (!destination)
+        return;
+    window.setSettingsQuestion([&window, surroundings, destination = *destination] {
+        auto* question = new quelmor::FirstStartDialog(destination, &window);
+        QObject::connect(question, &QDialog::accepted, &window, [&window, surroundings] {
+            window.settingsInstalled(quelmor::locateCatalogue(surroundings));
+        });
+        QObject::connect(question, &QDialog::rejected, &window,
+                         [&window] { window.settingsRefused(); });
+        question->show();
+    });
 }
 
 } // namespace
@@ -58,11 +81,23 @@ int main(int argc, char** argv)
     // its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELMOR_APP_ID));
     const quelmor::QuitSignals quitSignals;
+    const auto surroundings = quelmor::Surroundings::ofThisProcess();
+    const auto locations = quelmor::locateCatalogue(surroundings);
+    // A catalogue without settings yet is the one the first start installs.
+    const auto installed = quelmor::userSettingsFile(surroundings);
+    quelmor::InstanceGuard guard(quelmor::PlayerSession::runtimeFolder(),
+                                 quelmor::fileExists(locations.settingsFile) || !installed
+                                     ? locations.settingsFile
+                                     : *installed);
+    if (guard.claim() == quelmor::InstanceGuard::Claim::HandedOver)
+        return 0;
     int status = 0;
     try {
-        quelmor::MainWindow window(
-            quelmor::locateCatalogue(quelmor::Surroundings::ofThisProcess()));
+        quelmor::MainWindow window(locations);
         QObject::connect(&quitSignals, &quelmor::QuitSignals::received, &window, &QWidget::close);
+        QObject::connect(&guard, &quelmor::InstanceGuard::forwardAsked, &window,
+                         &quelmor::MainWindow::bringForward);
+        askForSettingsAtFirstStart(window, surroundings);
         window.show();
         status = app->exec();
     } catch (...) {

@@ -59,6 +59,7 @@ public:
     std::optional<QString> start();
 
     bool isRunning() const { return running_; }
+    const QString& program() const { return program_; }
     // Asks the player and whatever it started to quit (SIGTERM to its
     // process group), and kills them if it has not ended within
     // kEndPatience. ended() follows; an end asked for is no failure.

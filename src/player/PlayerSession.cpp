@@ -78,6 +78,9 @@ void showStation(PlayerCommand& command, const PlayRequest& request)
 PlayerSession::PlayerSession(QObject* parent) : QObject(parent)
 {
     startClock_.setSingleShot(true);
+    // The patience the user is told of, to the millisecond rather than
+    // within the 5 % a coarse timer takes.
+    startClock_.setTimerType(Qt::PreciseTimer);
     connect(&startClock_, &QTimer::timeout, this, &PlayerSession::startedTooSlowly);
 }
 
@@ -151,7 +154,7 @@ void PlayerSession::play(const PlayRequest& request)
     case Kind::SingleInstance:
         // Its running window takes the station from the new start, which
         // then ends.
-        if (current_ && current_->isRunning() && currentKind_ == Kind::SingleInstance) {
+        if (current_ && current_->isRunning() && current_->program() == command->program) {
             start(station, *command, false);
             return;
         }
@@ -250,10 +253,12 @@ void PlayerSession::listenTo(std::unique_ptr<MpvLink> link)
     connect(heard, &MpvLink::ended, this, &PlayerSession::linkEnded);
     connect(heard, &MpvLink::idle, this, &PlayerSession::stopped);
     connect(heard, &MpvLink::closed, this, [this, heard] {
-        // mpv went: closed by the user, or its playlist over.
+        // mpv went: closed by the user, or its playlist over. While a switch
+        // or a start is under way, that tells of the station before.
         if (link_.get() == heard)
             link_.release()->deleteLater();
-        stopped();
+        if (!pendingSwitch_ && !pending_)
+            stopped();
     });
     connect(heard, &MpvLink::pausedChanged, this, [this](bool paused) {
         if (playback_ == Playback::Stopped)
@@ -308,7 +313,14 @@ void PlayerSession::startPending()
 {
     const Pending next = *std::exchange(pending_, std::nullopt);
     PlayerProcess* player = start(next.station, next.command, true);
-    if (!player || next.command.kind != PlayerCommand::Kind::Mpv)
+    if (!player)
+        return;
+    // What the player before told on its way out was of its own station.
+    if (playback_ == Playback::Stopped && !told_) {
+        playback_ = Playback::Playing;
+        emit changed();
+    }
+    if (next.command.kind != PlayerCommand::Kind::Mpv)
         return;
     // A new mpv: heard through its socket once it has opened it.
     const auto option = std::find_if(
