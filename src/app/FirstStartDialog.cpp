@@ -3,8 +3,10 @@
 
 #include "app/SettingsInstall.h"
 #include "catalogue/CatalogueFileNames.h"
+#include "catalogue/CatalogueLocations.h"
 #include "core/DisplayText.h"
 #include "ui/BoxModality.h"
+#include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDialogButtonBox>
@@ -120,6 +122,22 @@ void FirstStartDialog::installed(int status)
     install_->setEnabled(true);
     address_->setFocus();
     address_->selectAll();
+}
+
+void askForSettingsAtFirstStart(MainWindow& window, const Surroundings& surroundings)
+{
+    const auto destination = userSettingsFile(surroundings);
+    if (!destination)
+        return;
+    window.setSettingsQuestion([&window, surroundings, destination = *destination] {
+        auto* question = new FirstStartDialog(destination, &window);
+        QObject::connect(question, &QDialog::accepted, &window, [&window, surroundings] {
+            window.settingsInstalled(locateCatalogue(surroundings));
+        });
+        QObject::connect(question, &QDialog::rejected, &window,
+                         [&window] { window.settingsRefused(); });
+        question->show();
+    });
 }
 
 } // namespace quelmor

@@ -12,7 +12,9 @@ class QPushButton;
 
 namespace quelmor {
 
+class MainWindow;
 class SettingsInstall;
+struct Surroundings;
 
 // The first start's question, over the window, when no settings file is found
 // in any place the launcher looks: the address of the station catalogue the
@@ -48,5 +50,12 @@ private:
     QPushButton* install_;
     std::unique_ptr<SettingsInstall> installing_;
 };
+
+// Makes the window ask so at its start, when no settings file is found in
+// any place looked in, and install the answer where the launcher finds it
+// from everywhere ($XDG_CONFIG_HOME/quelmor); the update then starts with
+// it. Cancel, or the window's close, ends the program as failed. Without a
+// home folder to install in, the start fails as it always did.
+void askForSettingsAtFirstStart(MainWindow& window, const Surroundings& surroundings);
 
 } // namespace quelmor

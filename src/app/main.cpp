@@ -35,25 +35,6 @@ int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest
     return app.exec();
 }
 
-// Without a settings file in any place looked in, the window asks for the
-// publisher's, and installs it where the launcher finds it from everywhere.
-void askForSettingsAtFirstStart(quelmor::MainWindow& window,
-                                const quelmor::Surroundings& surroundings)
-{
-    const auto destination = quelmor::userSettingsFile(surroundings);
-    if (!destination)
-        return;
-    window.setSettingsQuestion([&window, surroundings, destination = *destination] {
-        auto* question = new quelmor::FirstStartDialog(destination, &window);
-        QObject::connect(question, &QDialog::accepted, &window, [&window, surroundings] {
-            window.settingsInstalled(quelmor::locateCatalogue(surroundings));
-        });
-        QObject::connect(question, &QDialog::rejected, &window,
-                         [&window] { window.settingsRefused(); });
-        question->show();
-    });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,7 +78,7 @@ int main(int argc, char** argv)
         QObject::connect(&quitSignals, &quelmor::QuitSignals::received, &window, &QWidget::close);
         QObject::connect(&guard, &quelmor::InstanceGuard::forwardAsked, &window,
                          &quelmor::MainWindow::bringForward);
-        askForSettingsAtFirstStart(window, surroundings);
+        quelmor::askForSettingsAtFirstStart(window, surroundings);
         window.show();
         status = app->exec();
     } catch (...) {

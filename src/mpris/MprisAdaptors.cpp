@@ -3,10 +3,6 @@
 
 #include "mpris/MprisService.h"
 
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-
 namespace quelmor {
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService& service)
@@ -115,9 +111,7 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
 void MprisPlayerAdaptor::OpenUri(const QString&)
 {
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::NotSupported,
-                       QStringLiteral("Quelmor plays the stations of its catalogue only"));
+    service_.refuseCall(QStringLiteral("Quelmor plays the stations of its catalogue only"));
 }
 
 } // namespace quelmor

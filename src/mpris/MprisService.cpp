@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
@@ -82,6 +83,12 @@ QVariantMap MprisService::metadata() const
     if (!track.artUrl.isEmpty())
         map.insert(QStringLiteral("mpris:artUrl"), track.artUrl);
     return map;
+}
+
+void MprisService::refuseCall(const QString& why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::NotSupported, why);
 }
 
 void MprisService::show(const MprisState& state)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -48,7 +49,7 @@ struct MprisState
 // It shows the state it is given, telling the desktop what changed, and
 // passes on what the desktop asks for as signals: nothing is done here.
 // Without a bus, nothing happens at all.
-class MprisService : public QObject
+class MprisService : public QObject, protected QDBusContext
 {
     Q_OBJECT
 public:
@@ -73,6 +74,10 @@ public:
 
     // The player's properties as the bus shows them: Metadata's map.
     QVariantMap metadata() const;
+    // Answers the method call under way with an error: one MPRIS allows a
+    // player to refuse. The bus tells the call's context to this object, not
+    // to its adaptors.
+    void refuseCall(const QString& why);
 
 signals:
     void raiseAsked();

@@ -170,6 +170,7 @@ void PlayerSession::play(const PlayRequest& request)
 void PlayerSession::begin(const PlayRequest& request)
 {
     station_ = request;
+    mpvSocket_.clear();
     playback_ = Playback::Playing;
     told_ = false;
     steered_ = isSteerable();
@@ -193,6 +194,7 @@ void PlayerSession::endPlayersBut(PlayerCommand::Kind kind)
 void PlayerSession::switchMpv(const QString& station, const PlayerCommand& command,
                               const QString& socketPath, const QString& url)
 {
+    mpvSocket_ = socketPath;
     // A player of another kind started before stops for mpv; its end is
     // no end of this station.
     if (current_ && current_->isRunning() && currentKind_ != PlayerCommand::Kind::Mpv)
@@ -230,6 +232,10 @@ void PlayerSession::sendSwitch(const QString& station, const PlayerCommand& comm
     connect(handOver, &MpvSwitch::finished, this,
             [this, handOver, station, command, socketPath](bool taken) {
                 handOver->deleteLater();
+                // An mpv that took the station while the link heard one
+                // that went is heard in its place.
+                if (taken && !isSteerable())
+                    hear(socketPath);
                 if (taken)
                     return;
                 // What holds the socket is no mpv that plays for the launcher.
@@ -252,14 +258,7 @@ void PlayerSession::listenTo(std::unique_ptr<MpvLink> link)
     connect(heard, &MpvLink::started, this, [this] { startClock_.stop(); });
     connect(heard, &MpvLink::ended, this, &PlayerSession::linkEnded);
     connect(heard, &MpvLink::idle, this, &PlayerSession::stopped);
-    connect(heard, &MpvLink::closed, this, [this, heard] {
-        // mpv went: closed by the user, or its playlist over. While a switch
-        // or a start is under way, that tells of the station before.
-        if (link_.get() == heard)
-            link_.release()->deleteLater();
-        if (!pendingSwitch_ && !pending_)
-            stopped();
-    });
+    connect(heard, &MpvLink::closed, this, [this, heard] { linkClosed(heard); });
     connect(heard, &MpvLink::pausedChanged, this, [this](bool paused) {
         if (playback_ == Playback::Stopped)
             return;
@@ -271,6 +270,52 @@ void PlayerSession::listenTo(std::unique_ptr<MpvLink> link)
         emit volumeChanged(volume_);
     });
     emit changed();
+}
+
+// The mpv heard went: closed by the user, or its playlist over. While a
+// switch or a start is under way, that tells of the station before; and an
+// mpv on the socket now is one that took the station meanwhile, which is
+// heard in its place. Only with none there has the station stopped.
+void PlayerSession::linkClosed(MpvLink* heard)
+{
+    const QString socketPath = heard->socketPath();
+    if (link_.get() == heard)
+        link_.release()->deleteLater();
+    if (pendingSwitch_ || pending_ || playback_ == Playback::Stopped)
+        return;
+    hear(socketPath);
+}
+
+void PlayerSession::hear(const QString& socketPath)
+{
+    auto link = std::make_unique<MpvLink>(socketPath);
+    MpvLink* opening = link.get();
+    listenTo(std::move(link));
+    connect(opening, &MpvLink::opened, this, [this, opening, played = generation_](bool open) {
+        if (open)
+            return;
+        if (link_.get() == opening)
+            link_.reset();
+        if (played == generation_)
+            stopped();
+    });
+    opening->open(false);
+}
+
+// Tells whatever mpv listens on the socket to stop, on a connection of its
+// own: the one the station went to, unheard.
+void PlayerSession::stopMpvAt(const QString& socketPath)
+{
+    auto* once = new MpvLink(socketPath, this);
+    connect(once, &MpvLink::opened, once, [once](bool open) {
+        if (open)
+            once->stop();
+        // Long enough for the command to be written; an mpv that stops goes
+        // sooner, and takes the connection with it.
+        QTimer::singleShot(MpvSwitch::kAnswerTime, once, &QObject::deleteLater);
+    });
+    connect(once, &MpvLink::closed, once, &QObject::deleteLater);
+    once->open(false);
 }
 
 void PlayerSession::linkEnded(qint64 entry, const QString& reason, const QString& fileError,
@@ -411,6 +456,8 @@ void PlayerSession::stop()
         link_->stop();
     else if (current_ && current_->isRunning())
         current_->end();
+    else if (!mpvSocket_.isEmpty() && playback_ != Playback::Stopped)
+        stopMpvAt(mpvSocket_);
     stopped();
 }
 

@@ -122,6 +122,11 @@ private:
     void sendSwitch(const QString& station, const PlayerCommand& command, const QString& socketPath,
                     const QString& url);
     void listenTo(std::unique_ptr<MpvLink> link);
+    void linkClosed(MpvLink* heard);
+    // Hears the mpv on the socket now, if there is one; none: the station
+    // stopped.
+    void hear(const QString& socketPath);
+    void stopMpvAt(const QString& socketPath);
     void linkEnded(qint64 entry, const QString& reason, const QString& fileError,
                    const QStringList& messages);
     void startedTooSlowly();
@@ -155,6 +160,9 @@ private:
     std::optional<Pending> pending_;
     QPointer<MpvSwitch> pendingSwitch_;
     std::unique_ptr<MpvLink> link_;
+    // The socket of the mpv the station was handed to; empty for another
+    // player.
+    QString mpvSocket_;
     // Entries of mpv's playlist up to this one are stations played before.
     qint64 entriesBefore_ = 0;
     QTimer startClock_;

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -47,18 +48,31 @@ constexpr std::chrono::milliseconds kStartDelay{2};
 const QRect kLabelGeometry(8, 8, 185, 17);
 
 // The desktop's session bus, when it has one: the task bar's progress and the
-// media controls go there. Without its address the D-Bus library would start
-// a bus of its own merely to tell nobody of them.
+// media controls go there. It is found as the D-Bus library finds it, by
+// DBUS_SESSION_BUS_ADDRESS, else at $XDG_RUNTIME_DIR/bus; without either the
+// library would start a bus of its own merely to tell nobody of them.
 QDBusConnection desktopBus()
 {
     const QString name = QStringLiteral("quelmor-desktop");
+    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const bool known = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
-                       (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
-    if (!known)
+    if (address.isEmpty() && !runtime.isEmpty() &&
+        QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        // A value in a D-Bus address is written with every byte but these
+        // few escaped.
+        address = QStringLiteral("unix:path=") +
+                  QString::fromLatin1(QFile::encodeName(runtime + QStringLiteral("/bus"))
+                                          .toPercentEncoding("/.*", QByteArray(), '%'));
+    if (address.isEmpty())
         return QDBusConnection(QString());
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    // A bus that is not there is asked again by the next window, not kept.
+    QDBusConnection bus(name);
+    if (!bus.isConnected()) {
+        // None yet, or one to a bus that has gone since (a desktop session
+        // that was restarted): made anew.
+        QDBusConnection::disconnectFromBus(name);
+        bus = QDBusConnection::connectToBus(address, name);
+    }
+    // A bus that is not there is asked again next time, not kept.
     if (!bus.isConnected())
         QDBusConnection::disconnectFromBus(name);
     return bus;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerFixture.h"
 
+#include "support/StandIns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -78,13 +79,7 @@ PlayerFixture::~PlayerFixture()
     for (const auto& pidFile : pidFiles_)
         if (const std::string pid = readFile(pidFile); !pid.empty())
             ::kill(std::stoi(pid), SIGKILL);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (readFile("/proc/" + name + "/cmdline").find(dir_.path()) != std::string::npos)
-            ::kill(std::stoi(name), SIGKILL);
-    }
+    killProcessesRunFrom(dir_.path());
     for (std::size_t i = 0; i < saved_.size(); ++i) {
         if (saved_[i].first)
             qputenv(kVariables[i], saved_[i].second);

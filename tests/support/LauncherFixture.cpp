@@ -2,10 +2,12 @@
 #include "support/LauncherFixture.h"
 
 #include "digest/Md5.h"
+#include "support/StandIns.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
@@ -46,14 +48,20 @@ void LauncherFixture::SetUp()
 {
     previousFolder_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
-    // A click plays nothing real unless a test asks for a player of its own.
-    qputenv("QUELMOR_PLAYER", "true");
+    // A click plays nothing real unless a test asks for a player of its own:
+    // a stand-in that plays on quietly, as a player of a live stream does,
+    // until the next station, a stop or the test's end ends it.
+    const std::string player = work.write("quiet-player", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    QFile::setPermissions(QString::fromStdString(player),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("QUELMOR_PLAYER", QFile::encodeName(QString::fromStdString(player)));
 }
 
 void LauncherFixture::TearDown()
 {
     qunsetenv("QUELMOR_PLAYER");
     QDir::setCurrent(previousFolder_);
+    killProcessesRunFrom(work.path());
 }
 
 std::string LauncherFixture::jpeg(QColor colour, int width, int height)
