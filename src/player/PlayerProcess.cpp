@@ -88,9 +88,9 @@ private:
 } // namespace
 
 PlayerProcess::PlayerProcess(QString program, QStringList arguments, Handing handing,
-                             QObject* parent)
+                             Messages messages, QObject* parent)
     : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)),
-      handing_(handing)
+      handing_(handing), messages_(messages)
 {
     endPatience_.setSingleShot(true);
     // Still there: the leader has not been reaped, so its group is its own.
@@ -115,7 +115,12 @@ std::optional<QString> PlayerProcess::start()
     errors_ = std::make_unique<ErrorOutput>();
     SpawnSetup setup;
     ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const bool bothOutputs = messages_ == Messages::OnBothOutputs && errors_->isOpen();
+    if (bothOutputs)
+        ::posix_spawn_file_actions_adddup2(setup.actions(), errors_->writeEnd(), STDOUT_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                           0);
     if (errors_->isOpen())
         ::posix_spawn_file_actions_adddup2(setup.actions(), errors_->writeEnd(), STDERR_FILENO);
     else

@@ -21,7 +21,9 @@ class ErrorOutput;
 // A player started on a station, in a session of its own, so that it plays
 // on when the launcher ends. It reads nothing and its output goes nowhere.
 // Its error output is read in its first seconds, and the last of it kept, to
-// tell why it ended if it ends then; after that it goes nowhere either. It is
+// tell why it ended if it ends then; after that it goes nowhere either. A
+// player that writes its messages to its standard output (mpv does, its
+// errors included) has that read with them. It is
 // watched until it ends. A live stream does not end by itself: a player that
 // ends in its first seconds has failed, whatever its status, unless it is
 // one that hands the stream to a window of its own already running.
@@ -47,11 +49,16 @@ public:
         None,     // it plays the stream itself
         MayHandOn // it may hand the stream to its running window and end well
     };
+    enum class Messages
+    {
+        OnErrorOutput, // its standard output is no business of the launcher's
+        OnBothOutputs  // it says why it failed on its standard output
+    };
 
     // The program is a path: a bare name, one not found on PATH, is
     // reported as not found, never looked for in the working folder.
     PlayerProcess(QString program, QStringList arguments, Handing handing = Handing::None,
-                  QObject* parent = nullptr);
+                  Messages messages = Messages::OnErrorOutput, QObject* parent = nullptr);
     // The player goes on.
     ~PlayerProcess() override;
 
@@ -64,6 +71,9 @@ public:
     // process group), and kills them if it has not ended within
     // kEndPatience. ended() follows; an end asked for is no failure.
     void end();
+    // Its end is asked for another way (a player told to quit through its
+    // control socket): it is no failure, however soon it comes.
+    void expectEnd() { ending_ = running_; }
 
 signals:
     // It ended within kEarlyEnd, and not asked to: how (its status, when it
@@ -78,6 +88,7 @@ private:
     QString program_;
     QStringList arguments_;
     Handing handing_;
+    Messages messages_;
     pid_t pid_ = -1;
     bool running_ = false;
     bool ending_ = false;

@@ -73,10 +73,19 @@ void showStation(PlayerCommand& command, const PlayRequest& request)
         command.arguments.insert(marker++, option);
 }
 
+// mpv, known or set by the user, writes its messages, the cause of a
+// failure included, to its standard output, and words them its own way.
+bool runsMpv(const PlayerCommand& command)
+{
+    return command.kind == Kind::Mpv || command.program.section(u'/', -1) == QStringLiteral("mpv");
+}
+
 } // namespace
 
 PlayerSession::PlayerSession(QObject* parent) : QObject(parent)
 {
+    failureHold_.setSingleShot(true);
+    connect(&failureHold_, &QTimer::timeout, this, &PlayerSession::tellHeldFailure);
     startClock_.setSingleShot(true);
     // The patience the user is told of, to the millisecond rather than
     // within the 5 % a coarse timer takes.
@@ -169,6 +178,8 @@ void PlayerSession::play(const PlayRequest& request)
 
 void PlayerSession::begin(const PlayRequest& request)
 {
+    // A failure held for the words of the player before is told as it is.
+    tellHeldFailure();
     station_ = request;
     mpvSocket_.clear();
     playback_ = Playback::Playing;
@@ -325,14 +336,33 @@ void PlayerSession::linkEnded(qint64 entry, const QString& reason, const QString
         return;
     if (reason == QStringLiteral("error") && station_ && !told_) {
         QString why = mpvFailureReason(fileError, messages);
-        if (why.isEmpty()) {
+        const bool known = !why.isEmpty();
+        if (!known) {
             why = fileError.isEmpty() ? QStringLiteral("its stream failed") : fileError;
             if (!messages.isEmpty())
                 why += QStringLiteral(": ") + messages.back();
         }
-        tell(displayText(station_->name), QStringLiteral("mpv"), why);
+        const QString station = displayText(station_->name);
+        // An mpv of the launcher's, just started, failed before the link
+        // asked for its messages; its error output says why as it ends,
+        // which it does at once.
+        if (!known && current_ && current_->isRunning() &&
+            currentKind_ == PlayerCommand::Kind::Mpv) {
+            told_ = true;
+            held_ = HeldFailure{station, why};
+            failureHold_.start(kFailureHold);
+            return stopped();
+        }
+        tell(station, QStringLiteral("mpv"), why);
     }
     stopped();
+}
+
+void PlayerSession::tellHeldFailure()
+{
+    failureHold_.stop();
+    if (const auto held = std::exchange(held_, std::nullopt))
+        report(held->station, QStringLiteral("mpv"), held->why);
 }
 
 void PlayerSession::startedTooSlowly()
@@ -394,9 +424,12 @@ PlayerProcess* PlayerSession::start(const QString& station, const PlayerCommand&
 {
     using Kind = PlayerCommand::Kind;
     const bool handsOn = command.kind == Kind::SingleInstance || command.kind == Kind::Opener;
-    auto* player = new PlayerProcess(
-        command.program, command.arguments,
-        handsOn ? PlayerProcess::Handing::MayHandOn : PlayerProcess::Handing::None, this);
+    auto* player = new PlayerProcess(command.program, command.arguments,
+                                     handsOn ? PlayerProcess::Handing::MayHandOn
+                                             : PlayerProcess::Handing::None,
+                                     runsMpv(command) ? PlayerProcess::Messages::OnBothOutputs
+                                                      : PlayerProcess::Messages::OnErrorOutput,
+                                     this);
     if (const auto why = player->start()) {
         delete player;
         report(station, command.name, *why);
@@ -424,14 +457,21 @@ void PlayerSession::failedEarly(PlayerProcess* player, const QString& station,
 {
     // The player of the station playing, and no other start waits for it.
     const bool playing = player == current_ && !pending_;
+    // mpv's socket told of the failure, and it waits for these words.
+    if (playing && held_) {
+        failureHold_.stop();
+        held_.reset();
+        told_ = false;
+    }
     // That station has been told of already, through mpv's socket.
     if (playing && told_)
         return;
-    if (command.kind == PlayerCommand::Kind::Mpv)
+    if (runsMpv(command))
         if (const QString reason = mpvFailureReason({}, lastLines); !reason.isEmpty())
             why = reason + QStringLiteral("; ") + why;
+    // mpv may have been switched to another station since its start.
     if (playing)
-        tell(station, command.name, why);
+        tell(station_ ? displayText(station_->name) : station, command.name, why);
     else
         report(station, command.name, why);
 }
@@ -440,6 +480,7 @@ void PlayerSession::currentEnded(PlayerProcess* player)
 {
     if (player != current_)
         return;
+    tellHeldFailure();
     current_ = nullptr;
     if (pending_)
         return startPending();
@@ -452,9 +493,12 @@ void PlayerSession::stop()
     delete pendingSwitch_;
     pending_.reset();
     startClock_.stop();
-    if (isSteerable())
+    if (isSteerable()) {
         link_->stop();
-    else if (current_ && current_->isRunning())
+        // mpv goes when told to stop: no failure of its own.
+        if (current_)
+            current_->expectEnd();
+    } else if (current_ && current_->isRunning())
         current_->end();
     else if (!mpvSocket_.isEmpty() && playback_ != Playback::Stopped)
         stopMpvAt(mpvSocket_);

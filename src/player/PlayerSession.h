@@ -67,6 +67,9 @@ public:
     // A new player window fits its picture into this much: small, beside
     // the launcher rather than over it.
     static constexpr QSize kWindowSize{384, 216};
+    // How long a failure mpv's socket told without its cause waits for the
+    // words of an mpv that ends over it: mpv ends within milliseconds.
+    static constexpr std::chrono::milliseconds kFailureHold{1000};
 
     explicit PlayerSession(QObject* parent = nullptr);
     ~PlayerSession() override;
@@ -108,6 +111,12 @@ signals:
     void volumeChanged(double volume);
 
 private:
+    struct HeldFailure
+    {
+        QString station;
+        QString why;
+    };
+
     struct Pending
     {
         QString station;
@@ -130,6 +139,7 @@ private:
     void linkEnded(qint64 entry, const QString& reason, const QString& fileError,
                    const QStringList& messages);
     void startedTooSlowly();
+    void tellHeldFailure();
     // Starts the player once the one before, asked to end, has ended.
     void replaceCurrent(const QString& station, const PlayerCommand& command);
     void startPending();
@@ -166,6 +176,8 @@ private:
     // Entries of mpv's playlist up to this one are stations played before.
     qint64 entriesBefore_ = 0;
     QTimer startClock_;
+    std::optional<HeldFailure> held_;
+    QTimer failureHold_;
 };
 
 // Where a player window of `size` goes: beside the launcher's frame, on its

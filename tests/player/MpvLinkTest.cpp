@@ -227,3 +227,70 @@ TEST(MpvFailureReason, NamesTheCauseTheUserCanActOn)
 }
 
 } // namespace
+
+// An mpv just started that fails at once may do so before the link has
+// asked for its messages: its socket tells of the failure without the
+// cause, which mpv writes as it ends. The one warning gives mpv's words, or
+// what the socket said when mpv plays on.
+TEST_F(PlayerFixture, ANewMpvThatFailsAtOnceIsToldInItsOwnWords)
+{
+    const std::string go = path("go");
+    const struct
+    {
+        const char* name;
+        const char* then; // once the test has ended the stream
+        const char* told;
+    } cases[] = {
+        {"ends with its words",
+         "echo '[ffmpeg] http: HTTP error 404 Not Found'\n"
+         "echo 'Failed to open http://radio.example/a.'; exit 2",
+         "the stream answered HTTP 404; it ended at once with status 2: Failed to open "
+         "http://radio.example/a."},
+        {"plays on", "while :; do sleep 0.05; done", "loading failed"},
+    };
+    std::size_t starts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        QFile::remove(QString::fromStdString(go));
+        const std::string script = "while [ ! -e '" + go + "' ]; do sleep 0.02; done\n" + c.then;
+        usePath({"mpv"}, script.c_str());
+        play(kFirst);
+        ASSERT_EQ(waitForStarts(++starts).size(), starts);
+        // The new mpv opens its socket.
+        FakeMpv mpv(runtime("mpv.sock"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return session.isSteerable() && mpv.clients() == 1; }, 2000));
+        mpv.endFile(QStringLiteral("error"), QStringLiteral("loading failed"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.playback() == Playback::Stopped; }, 2000));
+        writeFile("go", "");
+        QTest::qWait(int(std::chrono::milliseconds(PlayerSession::kFailureHold).count()) + 300);
+        EXPECT_EQ(failures,
+                  std::vector<QString>{
+                      QStringLiteral("\u201cAurora FM\u201d could not be played with mpv: ") +
+                      QString::fromLatin1(c.told) + u'.'})
+            << told();
+        session.stop();
+    }
+}
+
+// An mpv told to stop through its socket goes, however soon: no failure.
+TEST_F(PlayerFixture, ANewMpvStoppedAtOnceHasNotFailed)
+{
+    const std::string socket = runtime("mpv.sock");
+    // Plays while its socket is there, as mpv plays until it quits.
+    const std::string script = "while [ ! -S '" + socket + "' ]; do sleep 0.02; done\n" +
+                               "while [ -S '" + socket + "' ]; do sleep 0.02; done";
+    usePath({"mpv"}, script.c_str());
+    play(kFirst);
+    ASSERT_EQ(waitForStarts(1).size(), 1u);
+    FakeMpv mpv(socket);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isSteerable() && mpv.clients() == 1; }, 2000));
+    mpv.sound();
+    session.stop();
+    EXPECT_EQ(session.playback(), Playback::Stopped);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !QFile::exists(QString::fromStdString(socket)); }, 2000));
+    QTest::qWait(500);
+    EXPECT_TRUE(failures.empty()) << told();
+}

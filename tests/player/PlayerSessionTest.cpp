@@ -427,27 +427,35 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
          "no media player was found: install mpv or VLC, or set one in "},
         // A live stream does not end by itself, whatever the status says.
         {"ends at once, well", [this] { usePath({"mpv"}); }, "with mpv: it ended at once."},
+        // Its error output says why; what it prints on its standard output
+        // is none of the launcher's business.
         {"a configured player ends at once, well",
          [this] {
-             usePath({"myplayer"}, "echo 'Nothing to play' >&2");
+             usePath({"myplayer"}, "echo 'Nothing to play' >&2; echo 'Bye'");
              configurePlayer(QStringLiteral("myplayer %u"));
          },
          ": it ended at once: Nothing to play."},
-        // mpv's own words, as its error output gives them, say why.
+        // mpv's own words say why; mpv writes them to its standard output.
         {"mpv's stream answers 404",
          [this] {
-             usePath({"mpv"}, "echo '[ffmpeg] http: HTTP error 404 Not Found' >&2\n"
-                              "echo 'Failed to open http://radio.example/gone.' >&2; exit 2");
+             usePath({"mpv"}, "echo '[ffmpeg] http: HTTP error 404 Not Found'\n"
+                              "echo 'Failed to open http://radio.example/gone.'; exit 2");
          },
          "with mpv: the stream answered HTTP 404; it ended at once with status 2: Failed to "
          "open http://radio.example/gone."},
         {"mpv cannot connect",
          [this] {
              usePath({"mpv"}, "echo '[ffmpeg] tcp: Connection to tcp://radio.example:80 "
-                              "failed: Connection refused' >&2\n"
-                              "echo 'Failed to open http://radio.example/gone.' >&2; exit 2");
+                              "failed: Connection refused'\n"
+                              "echo 'Failed to open http://radio.example/gone.'; exit 2");
          },
          "with mpv: could not connect: connection refused; it ended at once with status 2"},
+        {"mpv set by the user, whose stream answers 404",
+         [this] {
+             usePath({"mpv"}, "echo '[ffmpeg] http: HTTP error 404 Not Found'; exit 2");
+             configurePlayer(QStringLiteral("mpv --no-video %u"));
+         },
+         "the stream answered HTTP 404; it ended at once with status 2"},
         // VLC hands the stream to its running window, and ends.
         {"a player that hands the stream on ends at once, well", [this] { usePath({"vlc"}); }, ""},
     };
