@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a server's response, through the client's own response
-// handling: the response reader, the response parser and the document
-// events, with the bytes arriving in pieces the input chooses and its tail
-// repeated as often as it asks, so that framing lines longer than any input
-// libFuzzer makes are reached; then, for a response that relocates, the next
-// request as the transfer builds it from the Location. Failures may only be
-// HttpError; the sink's calls keep their order; a body without chunked framing
-// is bytes of the response as sent; a relocation delivers nothing; the reader
-// never waits for more holding more unparsed bytes than the framing limit;
-// the reason phrase holds no line break; and no Location can break the next
-// request's framing.
+// handling: the response reader and the response parser, with the bytes
+// arriving in pieces the input chooses and its tail repeated as often as it
+// asks, so that framing lines longer than any input libFuzzer makes are
+// reached; then, for a response that relocates, the next request as the
+// transfer builds it from the Location. Nothing is raised; a failure is one
+// of the reader's own kinds and ends the reading; the body's pieces come
+// until the taker stops them, none of them empty; a body without chunked
+// framing is bytes of the response as sent; a relocation delivers nothing;
+// the reader never waits for more holding more unparsed bytes than the
+// framing limit; the reason phrase holds no line break; and no Location can
+// break the next request's framing.
 #include "Require.h"
-#include "core/Error.h"
-#include "net/DocumentEvents.h"
-#include "net/DocumentSink.h"
-#include "net/HttpError.h"
-#include "net/HttpRequest.h"
-#include "net/HttpResponseParser.h"
-#include "net/ResponseReader.h"
-#include "net/UrlParts.h"
-#include "net/UrlResolve.h"
+#include "http/HttpRequest.h"
+#include "http/HttpResponseParser.h"
+#include "http/ResponseReader.h"
+#include "http/UrlParts.h"
+#include "http/UrlResolve.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,62 +30,30 @@ using quelmor::fuzz::require;
 
 namespace {
 
-enum class Raise
-{
-    None,
-    AtBegin,
-    AtWrite,
-    AtEnd
-};
-
-// A sink that checks the calls it gets as they come, and raises at the call
-// the input picks.
-class DocumentLog : public DocumentSink
+// Takes a body's pieces as the transfer's sink does, and stops at the piece
+// the input picks (0 for none).
+class BodyLog
 {
 public:
-    explicit DocumentLog(Raise raise) : raise_(raise) {}
+    explicit BodyLog(int stopAt) : stopAt_(stopAt) {}
+
+    bool take(std::string_view piece)
+    {
+        require(!stopped_, "no piece after the taker stopped");
+        require(!piece.empty(), "a piece carries bytes");
+        body_.append(piece);
+        stopped_ = ++pieces_ == stopAt_;
+        return !stopped_;
+    }
 
     const std::string& body() const { return body_; }
-    bool begun() const { return begins_ > 0; }
-    bool ended() const { return ends_ > 0; }
-    bool beginRaised() const { return raised_ == Raise::AtBegin; }
-    bool raised() const { return raised_ != Raise::None; }
-
-    void begin() override
-    {
-        require(begins_ == 0 && ends_ == 0 && body_.empty(), "one begin, before any write");
-        ++begins_;
-        raiseIf(Raise::AtBegin);
-    }
-    void write(std::string_view bytes) override
-    {
-        require(begins_ == 1 && ends_ == 0, "writes only between begin and end");
-        require(raised_ == Raise::None, "no write after the sink raised");
-        require(!bytes.empty(), "a write carries bytes");
-        body_.append(bytes);
-        raiseIf(Raise::AtWrite);
-    }
-    void end() override
-    {
-        require(begins_ == 1 && ends_ == 0, "one end, after the begin");
-        require(raised_ != Raise::AtBegin, "no end after a failed begin");
-        ++ends_;
-        raiseIf(Raise::AtEnd);
-    }
+    bool begun() const { return pieces_ > 0; }
+    bool stopped() const { return stopped_; }
 
 private:
-    void raiseIf(Raise at)
-    {
-        if (raise_ != at)
-            return;
-        raised_ = at;
-        throw Error("sink failure");
-    }
-
-    Raise raise_;
-    Raise raised_ = Raise::None;
-    int begins_ = 0;
-    int ends_ = 0;
+    int stopAt_;
+    int pieces_ = 0;
+    bool stopped_ = false;
     std::string body_;
 };
 
@@ -191,40 +156,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t inputSize = size - 3;
     const std::string response =
         expandResponse(std::string(reinterpret_cast<const char*>(data) + 3, inputSize), data[2]);
-    const auto raise = static_cast<Raise>(data[1] & 3);
+    const int stopAt = data[1] & 3;
     const std::string_view base = kBases[(data[1] >> 2) & 3];
 
-    DocumentLog log(raise);
+    BodyLog log(stopAt);
     ResponseHeader header;
     {
-        DocumentEvents document(log);
-        ResponseReader reader(
-            [&document](std::string_view piece) { return document.deliver(piece); });
-        try {
-            bool over = false;
-            std::size_t at = 0;
-            for (const std::size_t piece : pieceSizes(data[0], inputSize, response.size())) {
-                over = reader.feed(std::string_view(response).substr(at, piece));
-                at += piece;
-                if (over)
-                    break;
-                // The reader now waits for the rest.
-                require(reader.unparsedBytes() <= HttpResponseParser::kFramingLimit,
-                        "the reader never waits holding more unparsed bytes than the framing "
-                        "limit");
-            }
-            // The server closed the connection.
-            if (!over)
-                reader.finish();
-        } catch (const HttpError&) {
+        ResponseReader reader([&log](std::string_view piece) { return log.take(piece); });
+        bool ended = false;
+        std::size_t at = 0;
+        for (const std::size_t piece : pieceSizes(data[0], inputSize, response.size())) {
+            ended = reader.feed(std::string_view(response).substr(at, piece));
+            at += piece;
+            if (ended)
+                break;
+            // The reader now waits for the rest.
+            require(!reader.failure(), "a failure ends the reading");
+            require(reader.unparsedBytes() <= HttpResponseParser::kFramingLimit,
+                    "the reader never waits holding more unparsed bytes than the framing "
+                    "limit");
         }
+        // The server closed the connection.
+        if (!ended)
+            reader.connectionClosed();
+        if (const auto& failure = reader.failure())
+            require(failure->kind == Failure::Kind::Malformed ||
+                        failure->kind == Failure::Kind::Closed,
+                    "a response fails only as malformed or cut short");
+        require(reader.stopped() == log.stopped(),
+                "the reader stops exactly when the taker asked it to");
         header = reader.header();
-        // As the transfer does, on success and on failure alike.
-        document.end();
-        require(log.ended() == (log.begun() && !log.beginRaised()),
-                "a document that began ends, unless its begin failed");
-        require(document.sinkFailed() == log.raised(),
-                "the document counts as failed exactly when the sink raised");
     }
     if (!mentionsChunked(response))
         require(response.find(log.body()) != std::string::npos,

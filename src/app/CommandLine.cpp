@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
-#include "catalogue/CatalogueLocations.h"
-#include "core/Files.h"
+#include "app/ProcessSurroundings.h"
 #include "core/TerminalText.h"
+#include "platform/Files.h"
 
 #include <array>
 #include <cstdio>
@@ -62,7 +62,7 @@ constexpr const char* kHelp =
 
 void printHelp()
 {
-    const auto locations = locateCatalogue(Surroundings::ofThisProcess());
+    const auto locations = locateThisCatalogue();
     std::fputs(kHelp, stdout);
     // The paths are made of the working folder's and the home folder's names.
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",

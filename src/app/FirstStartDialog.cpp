@@ -4,7 +4,8 @@
 #include "app/SettingsInstall.h"
 #include "catalogue/CatalogueFileNames.h"
 #include "catalogue/CatalogueLocations.h"
-#include "core/DisplayText.h"
+#include "platform/linux/DisplayText.h"
+#include "platform/linux/PosixFiles.h"
 #include "ui/BoxModality.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -126,13 +127,13 @@ void FirstStartDialog::installed(int status)
 
 void askForSettingsAtFirstStart(MainWindow& window, const Surroundings& surroundings)
 {
-    const auto destination = userSettingsFile(surroundings);
+    const auto destination = userDistributionSettingsFile(surroundings);
     if (!destination)
         return;
     window.setSettingsQuestion([&window, surroundings, destination = *destination] {
         auto* question = new FirstStartDialog(destination, &window);
         QObject::connect(question, &QDialog::accepted, &window, [&window, surroundings] {
-            window.settingsInstalled(locateCatalogue(surroundings));
+            window.settingsInstalled(locateCatalogue(surroundings, userMayWriteIn));
         });
         QObject::connect(question, &QDialog::rejected, &window,
                          [&window] { window.settingsRefused(); });

@@ -2,14 +2,13 @@
 #include "app/SettingsInstall.h"
 
 #include "catalogue/SettingsCheck.h"
-#include "core/Error.h"
-#include "core/Files.h"
-#include "core/TemporaryFile.h"
 #include "core/TerminalText.h"
-#include "net/HttpClient.h"
-#include "net/HttpTransfer.h"
-#include "net/MemorySink.h"
-#include "net/UrlParts.h"
+#include "http/HttpClient.h"
+#include "http/HttpTransfer.h"
+#include "http/MemorySink.h"
+#include "http/UrlParts.h"
+#include "platform/Files.h"
+#include "platform/linux/PosixFiles.h"
 
 #include <QMetaObject>
 #include <cstdio>
@@ -19,7 +18,7 @@
 namespace quelmor {
 namespace {
 
-// The one answer whose body is the file asked for: a 203 is another's copy of
+// The one response whose body is the file asked for: a 203 is another's copy of
 // it, a 206 a part, and the rest are no file at all.
 constexpr int kHttpOk = 200;
 
@@ -50,44 +49,37 @@ void SettingsInstall::start()
         client_ = std::make_unique<HttpClient>();
         // One byte past the limit tells a file that is too large.
         sink_ = std::make_unique<MemorySink>(kMaxSettingsFileSize + 1, kMaxSettingsFileSize + 1);
-        transfer_ = client_->get(request_.source, *sink_);
-        connect(transfer_.get(), &HttpTransfer::finished, this, &SettingsInstall::fetched);
+        transfer_ = client_->get(request_.source, *sink_, [this] { fetched(); });
         return;
     }
     if (schemeLength(request_.source) > 0 && !somethingAt(request_.source)) {
         problem(request_.source + ": only a file or an http or https address can be installed");
         return end(1);
     }
-    try {
-        // Says why what is there cannot be read: missing, no access, or no
-        // regular file (a FIFO, a device, a folder), which is never opened.
-        const FileDescriptor file = openForReading(request_.source, ShareMode::DenyWrite);
-        const auto text = readOpenFile(file, kMaxSettingsFileSize);
-        if (!text) {
-            problem(request_.source + ": larger than the limit of " + sizeLimitText());
-            return end(1);
-        }
-        install(*text);
-    } catch (const Error& error) {
-        logError(error);
-        end(1);
+    // Says why what is there cannot be read: missing, no access, or no
+    // regular file (a FIFO, a device, a folder), which is never opened.
+    const OpenedForReading source = openForReading(request_.source, ShareMode::DenyWrite);
+    if (source.failure) {
+        problem(request_.source + ": " + source.failure->reason);
+        return end(1);
     }
+    const auto text = readOpenFile(source.file, kMaxSettingsFileSize);
+    if (!text) {
+        problem(request_.source + ": larger than the limit of " + sizeLimitText());
+        return end(1);
+    }
+    install(*text);
 }
 
 void SettingsInstall::fetched()
 {
     const std::unique_ptr<HttpTransfer> transfer = std::move(transfer_);
-    if (transfer->failure()) {
-        problem(request_.source + ": " + transfer->cause());
+    if (const auto& failure = transfer->failure()) {
+        problem(request_.source + ": " + failure->text);
         return end(1);
     }
-    // Answers that fail no transfer are no settings file either: the page of
-    // a 401, or nothing at all after the last relocation followed.
-    if (transfer->relocatedTooOften()) {
-        problem(request_.source + ": too many relocations (more than " +
-                std::to_string(HttpClient::kMaxRelocations) + ")");
-        return end(1);
-    }
+    // Responses that fail no transfer are no settings file either: the page
+    // of a 401, say.
     if (transfer->status() != kHttpOk) {
         problem(request_.source + ": " + transfer->statusText());
         return end(1);
@@ -108,45 +100,41 @@ void SettingsInstall::install(const std::string& text)
             problem("  " + fault);
         return end(1);
     }
-    try {
-        // Read as the source is, so that a FIFO there cannot hang the install.
-        const auto present = readFile(destination_, ShareMode::DenyNone, kMaxSettingsFileSize);
-        if (present == text) {
-            note(destination_ + " is installed already");
-            return end(0);
-        }
-    } catch (const Error& error) {
-        logError(error);
+    // Read as the source is, so that a FIFO there cannot hang the install.
+    std::string present;
+    const FileRead read =
+        readFileInto(destination_, ShareMode::DenyNone, kMaxSettingsFileSize, present);
+    if (read.openFailure) {
+        problem(destination_ + ": " + read.openFailure->reason);
         return end(1);
+    }
+    if (read.read && present == text) {
+        note(destination_ + " is installed already");
+        return end(0);
     }
     if (somethingAt(destination_) && !request_.force) {
         problem(destination_ + " holds other settings; --force replaces them");
         return end(1);
     }
     const std::string folder = parentFolder(destination_);
-    if (std::error_code error; !std::filesystem::create_directories(folder, error) && error) {
-        problem("cannot make the folder " + folder + ": " + systemReason(error.value()));
+    if (const auto failure = makeFolders(folder)) {
+        problem("cannot make the folder " + folder + ": " + failure->reason);
         return end(1);
     }
     TemporaryFile file(destination_);
-    int failure = file.error();
-    if (failure == 0)
-        failure = writeAll(file.fd(), text);
-    if (failure == 0)
+    auto failure = file.failure();
+    if (!failure)
+        failure = file.write(text);
+    if (!failure)
         failure = file.close();
-    if (failure == 0)
+    if (!failure)
         failure = file.replaceFinal();
-    if (failure != 0) {
-        problem("cannot write in " + folder + ": " + systemReason(failure));
+    if (failure) {
+        problem("cannot write in " + folder + ": " + failure->reason);
         return end(1);
     }
     note("Installed " + request_.source + " as " + destination_);
     end(0);
-}
-
-void SettingsInstall::logError(const Error& error)
-{
-    problem(error.details().empty() ? error.message() : error.details());
 }
 
 void SettingsInstall::problem(const std::string& line)

@@ -7,7 +7,6 @@
 
 namespace quelmor {
 
-class Error;
 class HttpClient;
 class HttpTransfer;
 class MemorySink;
@@ -46,7 +45,6 @@ signals:
 private:
     void fetched();
     void install(const std::string& text);
-    void logError(const Error& error);
     void problem(const std::string& line);
     void note(const std::string& line);
     void end(int status);

@@ -3,11 +3,12 @@
 #include "app/DisplayCheck.h"
 #include "app/FirstStartDialog.h"
 #include "app/InstanceGuard.h"
+#include "app/ProcessSurroundings.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsInstall.h"
-#include "catalogue/CatalogueLocations.h"
-#include "core/Files.h"
 #include "core/TerminalText.h"
+#include "platform/Files.h"
+#include "platform/linux/PosixFiles.h"
 #include "player/PlayerSession.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
@@ -22,7 +23,8 @@ namespace {
 // Answered without a window, so also where there is no display.
 int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest& request)
 {
-    const auto destination = quelmor::userSettingsFile(quelmor::Surroundings::ofThisProcess());
+    const auto destination =
+        quelmor::userDistributionSettingsFile(quelmor::surroundingsOfThisProcess());
     if (!destination) {
         quelmor::logLine("no home folder to install the settings in: set HOME or XDG_CONFIG_HOME");
         return 1;
@@ -62,10 +64,10 @@ int main(int argc, char** argv)
     // its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELMOR_APP_ID));
     const quelmor::QuitSignals quitSignals;
-    const auto surroundings = quelmor::Surroundings::ofThisProcess();
-    const auto locations = quelmor::locateCatalogue(surroundings);
+    const auto surroundings = quelmor::surroundingsOfThisProcess();
+    const auto locations = quelmor::locateCatalogue(surroundings, quelmor::userMayWriteIn);
     // A catalogue without settings yet is the one the first start installs.
-    const auto installed = quelmor::userSettingsFile(surroundings);
+    const auto installed = quelmor::userDistributionSettingsFile(surroundings);
     quelmor::InstanceGuard guard(quelmor::PlayerSession::runtimeFolder(),
                                  quelmor::fileExists(locations.settingsFile) || !installed
                                      ? locations.settingsFile

@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/CatalogueLocations.h"
 
-#include "core/Files.h"
+#include "platform/Files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace quelmor {
 namespace {
 
 // The launcher's own folder below the user's config and cache folders.
 const std::string kOwnFolderName = "quelmor";
-
-std::string variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // An XDG base folder: the variable when it holds an absolute path, else its
 // default below the home folder; none when the home folder is not absolute
@@ -38,33 +29,12 @@ std::optional<std::string> baseFolder(const std::string& value, const std::strin
 
 } // namespace
 
-Surroundings Surroundings::ofThisProcess()
-{
-    Surroundings surroundings;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        surroundings.programFolder = program.parent_path().string();
-    surroundings.home = variable("HOME");
-    surroundings.configHome = variable("XDG_CONFIG_HOME");
-    surroundings.cacheHome = variable("XDG_CACHE_HOME");
-    return surroundings;
-}
-
-std::optional<std::string> userSettingsFile(const Surroundings& surroundings)
+std::optional<std::string> userDistributionSettingsFile(const Surroundings& surroundings)
 {
     const auto config = baseFolder(surroundings.configHome, surroundings.home, ".config");
     if (!config)
         return std::nullopt;
     return *config + "/" + kOwnFolderName + "/" + kSettingsFileName;
-}
-
-bool userMayWriteIn(const std::string& folder)
-{
-    struct stat st
-    {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 CatalogueLocations locateCatalogue(const Surroundings& surroundings, const WriteCheck& mayWriteIn)

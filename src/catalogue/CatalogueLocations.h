@@ -30,7 +30,8 @@ struct CatalogueLocations
     }
 };
 
-// What the locations depend on besides the working folder. Values are as the
+// What the locations depend on besides the working folder, as the system
+// tells them to the program (the front end asks it). Values are as the
 // environment gives them; an unset variable is empty.
 struct Surroundings
 {
@@ -38,18 +39,13 @@ struct Surroundings
     std::string home;          // $HOME
     std::string configHome;    // $XDG_CONFIG_HOME
     std::string cacheHome;     // $XDG_CACHE_HOME
-
-    static Surroundings ofThisProcess();
 };
 
-// Where this user's own settings file goes: $XDG_CONFIG_HOME/quelmor/
+// Where this user's own distribution settings go: $XDG_CONFIG_HOME/quelmor/
 // distribute.url (~/.config by default); none without a usable home folder.
-std::optional<std::string> userSettingsFile(const Surroundings& surroundings);
+std::optional<std::string> userDistributionSettingsFile(const Surroundings& surroundings);
 
-// Whether this user may make files in the folder: it exists, is a folder, and
-// may be entered and written.
-bool userMayWriteIn(const std::string& folder);
-
+// Whether this user may make files in a folder, as the system says.
 using WriteCheck = std::function<bool(const std::string& folder)>;
 
 // The settings file is ./distribute.url when the working folder holds one, as
@@ -66,8 +62,7 @@ using WriteCheck = std::function<bool(const std::string& folder)>;
 // Without a usable home folder either, images/ beside the program it is.
 //
 // A variable that holds a relative path is ignored, as the XDG base
-// directories say. `mayWriteIn` stands in for userMayWriteIn.
-CatalogueLocations locateCatalogue(const Surroundings& surroundings,
-                                   const WriteCheck& mayWriteIn = userMayWriteIn);
+// directories say.
+CatalogueLocations locateCatalogue(const Surroundings& surroundings, const WriteCheck& mayWriteIn);
 
 } // namespace quelmor

@@ -5,12 +5,10 @@
 #include "catalogue/DigestResponse.h"
 #include "catalogue/HeldLogos.h"
 #include "catalogue/VerifiedDownload.h"
-#include "core/Background.h"
-#include "core/Files.h"
-#include "core/TemporaryFile.h"
 #include "digest/FileCheck.h"
-#include "net/HttpTransfer.h"
-#include "net/MemorySink.h"
+#include "http/HttpTransfer.h"
+#include "http/MemorySink.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,50 +42,64 @@ struct CatalogueUpdate::Loading
     std::unordered_map<std::string, bool> fetched;
     std::shared_ptr<HeldLogos> held = std::make_shared<HeldLogos>();
     std::size_t next = 0;
-    qint64 missing = 0;
-    qint64 passed = 0;
+    std::int64_t missing = 0;
+    std::int64_t passed = 0;
 };
 
+namespace {
+
+// The failure a step tells for its transfer. A chain of relocations past the
+// client's limit ends with no body, which an update has always taken for a
+// response that brought nothing rather than a failure of its own.
+const Failure* stepFailure(const HttpTransfer& transfer)
+{
+    const auto& failure = transfer.failure();
+    if (!failure || failure->kind == Failure::Kind::TooManyRelocations)
+        return nullptr;
+    return &*failure;
+}
+
+} // namespace
+
 CatalogueUpdate::CatalogueUpdate(DistributionSettings settings, std::string controlFile,
-                                 LogoCache cache, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), controlFile_(std::move(controlFile)),
-      cache_(std::move(cache))
+                                 LogoCache cache, Listener& listener)
+    : settings_(std::move(settings)), controlFile_(std::move(controlFile)),
+      cache_(std::move(cache)), listener_(listener)
 {}
 
 CatalogueUpdate::~CatalogueUpdate() = default;
 
 void CatalogueUpdate::start()
 {
-    emit statusChanged("Checking for updates");
-    digestText_ = std::make_unique<MemorySink>(kDigestTextLength, kMaxDigestAnswer);
+    listener_.statusChanged("Checking for updates");
+    digestText_ = std::make_unique<MemorySink>(kDigestTextLength, kMaxDigestResponse);
     fetch(settings_.digestUrl, *digestText_, &CatalogueUpdate::digestArrived);
 }
 
-void CatalogueUpdate::fetch(const std::string& url, DocumentSink& sink,
+void CatalogueUpdate::fetch(const std::string& url, BodySink& sink,
                             void (CatalogueUpdate::*arrived)())
 {
-    transfer_ = client_.get(url, sink);
-    connect(transfer_.get(), &HttpTransfer::finished, this, arrived);
+    transfer_ = client_.get(url, sink, [this, arrived] { (this->*arrived)(); });
 }
 
 void CatalogueUpdate::reportStep(const std::string& url, const std::string& placing)
 {
     // Without settings the addresses are empty, which a person would not see.
     const std::string address = url.empty() ? "(no address)" : url;
-    if (transfer_ && transfer_->failure())
-        emit problem(address + ": " + transfer_->cause());
+    if (const Failure* failure = transfer_ ? stepFailure(*transfer_) : nullptr)
+        listener_.stepFailed(address + ": " + failure->text);
     else if (!placing.empty())
-        emit problem(address + ": " + placing);
+        listener_.stepFailed(address + ": " + placing);
 }
 
 void CatalogueUpdate::digestArrived()
 {
     const std::string& text = digestText_->bytes();
     reportStep(settings_.digestUrl, {});
-    if (!transfer_->failure() && text.size() != kDigestTextLength)
-        emit problem(settings_.digestUrl + ": no digest text: the response holds " +
-                     std::to_string(text.size()) + " characters, not " +
-                     std::to_string(kDigestTextLength));
+    if (!stepFailure(*transfer_) && text.size() != kDigestTextLength)
+        listener_.stepFailed(settings_.digestUrl + ": no digest text: the response holds " +
+                             std::to_string(text.size()) + " characters, not " +
+                             std::to_string(kDigestTextLength));
     transfer_.reset();
     expectedDigest_ = text.size() == kDigestTextLength ? text : kMatchesNothing;
     digestText_.reset();
@@ -96,7 +108,7 @@ void CatalogueUpdate::digestArrived()
 
 void CatalogueUpdate::fetchControlFile()
 {
-    emit statusChanged("Fetching updates");
+    listener_.statusChanged("Fetching updates");
     // Only the control file the digest text names replaces the stored one: an
     // error page or a broken transfer must not take the place of a good file.
     download_ = std::make_unique<VerifiedDownload>(controlFile_, kMaxControlFileSize);
@@ -111,7 +123,7 @@ void CatalogueUpdate::controlFileArrived()
         // Without a digest text from the server no control file can match,
         // which its own step has told already.
         reportStep(settings_.controlFileUrl,
-                   expectedDigest_ == kMatchesNothing ? std::string() : download_->problem());
+                   expectedDigest_ == kMatchesNothing ? std::string() : download_->failure());
     transfer_.reset();
     download_.reset();
     checkControlFile(&CatalogueUpdate::noControlFile);
@@ -119,7 +131,7 @@ void CatalogueUpdate::controlFileArrived()
 
 void CatalogueUpdate::noControlFile()
 {
-    finish({});
+    end({});
 }
 
 // Reads and checks the control file on a thread of its own (a catalogue of a
@@ -156,27 +168,29 @@ void CatalogueUpdate::checkControlFile(void (CatalogueUpdate::*otherwise)())
         if (!result.text)
             return (this->*otherwise)();
         loading_ = std::make_unique<Loading>(std::move(*result.text));
-        slice_.start();
+        startSlice();
         findMissingLogos();
     };
-    if (!runInBackground(this, check, checked))
+    if (!runInBackground(lifetime_, check, checked))
         checked(check());
+}
+
+void CatalogueUpdate::startSlice()
+{
+    sliceStart_ = std::chrono::steady_clock::now();
 }
 
 bool CatalogueUpdate::sliceIsOver() const
 {
-    return slice_.hasExpired(kSlice.count());
+    return std::chrono::steady_clock::now() - sliceStart_ > kSlice;
 }
 
 void CatalogueUpdate::continueLater(void (CatalogueUpdate::*step)())
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, step] {
-            slice_.start();
-            (this->*step)();
-        },
-        Qt::QueuedConnection);
+    postLater(lifetime_, [this, step] {
+        startSlice();
+        (this->*step)();
+    });
 }
 
 // Reads the stations and sees which logos are missing, so that the logo
@@ -194,7 +208,7 @@ void CatalogueUpdate::findMissingLogos()
     }
     loading.text = {};
     if (loading.missing > 0)
-        emit progress(0, loading.missing);
+        listener_.progress(0, loading.missing);
     loadStations();
 }
 
@@ -204,17 +218,17 @@ void CatalogueUpdate::loadStations()
     while (loading.next < loading.stations.size()) {
         const std::size_t i = loading.next++;
         const Station& station = loading.stations[i];
-        emit statusChanged("Processing " + station.name);
+        listener_.statusChanged("Processing " + station.name);
         if (loading.lacking[i]) {
             // A logo is fetched once a start, however many stations share it:
-            // one that failed would fail again, and a server that does not
-            // answer would keep the start waiting once more for each station.
+            // one that failed would fail again, and a silent server would
+            // keep the start waiting once more for each station.
             const auto fetched = loading.fetched.find(station.logoDigest);
             if (fetched == loading.fetched.end())
                 return fetchLogo(station);
             if (!fetched->second)
-                emit statusChanged("Fetching " + station.name);
-            emit progress(++loading.passed, loading.missing);
+                listener_.statusChanged("Fetching " + station.name);
+            listener_.progress(++loading.passed, loading.missing);
         }
         if (sliceIsOver())
             return continueLater(&CatalogueUpdate::loadStations);
@@ -224,12 +238,12 @@ void CatalogueUpdate::loadStations()
     result.stations = std::move(loading.stations);
     result.heldLogos = std::move(loading.held);
     loading_.reset();
-    finish(std::move(result));
+    end(std::move(result));
 }
 
 void CatalogueUpdate::fetchLogo(const Station& station)
 {
-    emit statusChanged("Fetching " + station.name);
+    listener_.statusChanged("Fetching " + station.name);
     loading_->fetched.emplace(station.logoDigest, false);
     // Made once a run; should it go missing later, the logo's file cannot be
     // created and the logo is fetched at the next start.
@@ -246,14 +260,14 @@ void CatalogueUpdate::logoArrived()
 {
     Loading& loading = *loading_;
     const Station& station = loading.stations[loading.next - 1];
-    const bool placed = download_->place(transfer_->succeeded(), station.logoDigest,
+    const bool placed = download_->place(!stepFailure(*transfer_), station.logoDigest,
                                          VerifiedDownload::Placement::KeepExisting);
     if (!placed) {
         // A cache that cannot be written is told once, not for every logo.
         if (!download_->couldNotWrite())
-            reportStep(logoUrl(settings_.logoBaseUrl, station.logoDigest), download_->problem());
+            reportStep(logoUrl(settings_.logoBaseUrl, station.logoDigest), download_->failure());
         else if (!std::exchange(logoFolderUnwritableTold_, true))
-            emit problem(download_->problem() + "; logos are fetched again at each start");
+            listener_.stepFailed(download_->failure() + "; logos are fetched again at each start");
     }
     // What the cache could not take is shown from memory, this start only.
     auto held = download_->takeHeld();
@@ -261,8 +275,8 @@ void CatalogueUpdate::logoArrived()
         placed || (held && loading.held->hold(station.logoDigest, std::move(*held)));
     transfer_.reset();
     download_.reset();
-    emit progress(++loading.passed, loading.missing);
-    slice_.start();
+    listener_.progress(++loading.passed, loading.missing);
+    startSlice();
     loadStations();
 }
 
@@ -270,13 +284,14 @@ void CatalogueUpdate::fail(std::exception_ptr error)
 {
     UpdateResult result;
     result.error = std::move(error);
-    finish(std::move(result));
+    end(std::move(result));
 }
 
-void CatalogueUpdate::finish(UpdateResult result)
+void CatalogueUpdate::end(UpdateResult result)
 {
     loading_.reset();
-    emit finished(result);
+    // The listener may destroy the update here: nothing of it is touched after.
+    listener_.ended(result);
 }
 
 } // namespace quelmor

@@ -4,11 +4,12 @@
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/LogoCache.h"
 #include "catalogue/Station.h"
-#include "net/HttpClient.h"
-#include "net/TimeLimits.h"
+#include "http/HttpClient.h"
+#include "http/TimeLimits.h"
+#include "platform/EventLoop.h"
 
-#include <QElapsedTimer>
-#include <QObject>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace quelmor {
 
-class DocumentSink;
+class BodySink;
 class HeldLogos;
 class HttpTransfer;
 class MemorySink;
@@ -41,33 +42,44 @@ struct UpdateResult
 // fetches every logo missing from the cache, one transfer at a time, each
 // logo once however many stations share it. Logos the cache cannot take are
 // held in memory for this start, as far as HeldLogos has room. Each step
-// is announced with statusChanged() before it starts. The work goes in steps
-// between which the event loop runs; destroying the update abandons it at
-// once, and no later transfer starts.
-class CatalogueUpdate : public QObject
+// is announced before it starts. The work goes in steps between which the
+// event loop runs; destroying the update abandons it at once, and no later
+// transfer starts.
+class CatalogueUpdate
 {
-    Q_OBJECT
 public:
+    // Who hears how the update goes, always from the event loop.
+    class Listener
+    {
+    public:
+        // The step under way, in 8-bit text, as the catalogue holds its
+        // station names.
+        virtual void statusChanged(const std::string& text) = 0;
+        // Of the stations whose logo was missing as the stations began to
+        // load, `done` have had their logo fetched, or found it fetched for
+        // another.
+        virtual void progress(std::int64_t done, std::int64_t total) = 0;
+        // A step that failed: its address and what went wrong, one line for
+        // a person. The update goes on as far as it can.
+        virtual void stepFailed(const std::string& line) = 0;
+        // The update has ended: the listener may take the result's stations,
+        // and may destroy the update. None of the others may.
+        virtual void ended(UpdateResult& result) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
     CatalogueUpdate(DistributionSettings settings, std::string controlFile, LogoCache cache,
-                    QObject* parent = nullptr);
-    ~CatalogueUpdate() override;
+                    Listener& listener);
+    ~CatalogueUpdate();
+    CatalogueUpdate(const CatalogueUpdate&) = delete;
+    CatalogueUpdate& operator=(const CatalogueUpdate&) = delete;
 
     void start();
 
     // The network's time limits, for transfers started from now on.
     void setTimeLimits(const TimeLimits& limits) { client_.setTimeLimits(limits); }
-
-signals:
-    // 8-bit text, as the catalogue holds its station names.
-    void statusChanged(const std::string& text);
-    // Of the stations whose logo was missing as the stations began to load,
-    // `done` have had their logo fetched, or found it fetched for another.
-    void progress(qint64 done, qint64 total);
-    // A step that failed: its address and why, one line for a person. The
-    // update goes on as far as it can.
-    void problem(const std::string& line);
-    // The receiver may take the result's stations: the update is over.
-    void finished(quelmor::UpdateResult& result);
 
 private:
     struct Loading;
@@ -87,30 +99,33 @@ private:
     void loadStations();
     void fetchLogo(const Station& station);
     void logoArrived();
-    void finish(UpdateResult result);
+    void end(UpdateResult result);
     void fail(std::exception_ptr error);
+    void startSlice();
     bool sliceIsOver() const;
     void continueLater(void (CatalogueUpdate::*step)());
     // Starts a transfer into the sink; `arrived` runs when it has ended.
-    void fetch(const std::string& url, DocumentSink& sink, void (CatalogueUpdate::*arrived)());
+    void fetch(const std::string& url, BodySink& sink, void (CatalogueUpdate::*arrived)());
     // Tells what went wrong with the step that just ended, if anything.
     void reportStep(const std::string& url, const std::string& placing);
 
     DistributionSettings settings_;
     std::string controlFile_;
     LogoCache cache_;
+    Listener& listener_;
     HttpClient client_;
     std::string expectedDigest_;
     std::unique_ptr<Loading> loading_;
     bool logoFolderMade_ = false;
     bool logoFolderUnwritableTold_ = false;
     bool tidied_ = false;
-    QElapsedTimer slice_;
-    // The sinks are declared before the transfer, which may end its document
-    // as it is destroyed.
+    std::chrono::steady_clock::time_point sliceStart_;
+    // The sinks are declared before the transfer, which may end its body as
+    // it is destroyed.
     std::unique_ptr<MemorySink> digestText_;
     std::unique_ptr<VerifiedDownload> download_;
     std::unique_ptr<HttpTransfer> transfer_;
+    Lifetime lifetime_;
 };
 
 } // namespace quelmor

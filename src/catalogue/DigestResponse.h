@@ -12,6 +12,6 @@ inline constexpr std::size_t kDigestTextLength = 32;
 // Only those characters count, so a served digest file is read no further than
 // this: room for the text, its line end and whatever a server adds, while a
 // response without end cannot keep an update or a check waiting.
-inline constexpr std::size_t kMaxDigestAnswer = 4 * 1024;
+inline constexpr std::size_t kMaxDigestResponse = 4 * 1024;
 
 } // namespace quelmor

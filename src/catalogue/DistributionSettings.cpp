@@ -2,9 +2,10 @@
 #include "catalogue/DistributionSettings.h"
 
 #include "core/Error.h"
-#include "core/Files.h"
 #include "core/Lines.h"
+#include "platform/Files.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace quelmor {
@@ -67,8 +68,11 @@ DistributionSettings readDistributionSettings(const std::string& path)
     DistributionSettings settings;
     if (!fileExists(path))
         return settings;
+    // The user's own file, read whole however long.
     std::string text;
-    readAll(openForReading(path, ShareMode::DenyWrite).get(), text);
+    const FileRead read = readFileInto(path, ShareMode::DenyWrite, UINT64_MAX, text);
+    if (read.openFailure)
+        throw OpenError(path, read.openFailure->reason);
     const std::vector<std::string_view> lines = splitLines(text);
 
     try {

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/LogoCache.h"
 
-#include "core/Files.h"
 #include "digest/Md5.h"
-
-#include <QDir>
+#include "platform/Files.h"
 
 namespace quelmor {
 
@@ -30,7 +28,7 @@ bool LogoCache::lacks(std::string_view digest) const
 
 bool LogoCache::makeFolder() const
 {
-    return QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder_)));
+    return !makeFolders(folder_);
 }
 
 std::string logoUrl(std::string_view baseUrl, std::string_view digest)

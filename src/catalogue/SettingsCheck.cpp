@@ -2,7 +2,7 @@
 #include "catalogue/SettingsCheck.h"
 
 #include "core/Lines.h"
-#include "net/UrlParts.h"
+#include "http/UrlParts.h"
 
 #include <array>
 #include <charconv>

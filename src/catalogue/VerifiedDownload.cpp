@@ -1,30 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/VerifiedDownload.h"
 
-#include "core/Error.h"
-#include "core/Files.h"
-
 namespace quelmor {
 namespace {
-
-// Ends the transfer of a document that passed its size limit.
-class TooLong : public Error
-{
-public:
-    explicit TooLong(const std::string& destination)
-        : Error("The document for " + destination + " is larger than its limit")
-    {}
-};
-
-// Ends the transfer of a document that no longer fits in the memory it is
-// received into.
-class NoRoom : public Error
-{
-public:
-    explicit NoRoom(const std::string& destination)
-        : Error("The document for " + destination + " does not fit in memory")
-    {}
-};
 
 std::string mebibytes(std::uint64_t bytes)
 {
@@ -41,63 +19,69 @@ VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLi
     : destination_(std::move(destination)), sizeLimit_(sizeLimit), memoryRoom_(memoryRoom)
 {}
 
-void VerifiedDownload::begin()
+// Makes the file the body goes to, or the memory that stands in for it;
+// false when there is neither.
+bool VerifiedDownload::begin()
 {
     file_.emplace(destination_);
-    if (const int error = file_->error(); error != 0) {
+    if (const auto failure = file_->failure()) {
         file_.reset();
         couldNotWrite_ = true;
-        problem_ = "cannot write in " + parentFolder(destination_) + ": " + systemReason(error);
-        if (memoryRoom_ > 0) {
-            memory_.emplace();
-            return;
-        }
-        throw CreateError(destination_, systemReason(error));
+        failure_ = "cannot write in " + parentFolder(destination_) + ": " + failure->reason;
+        if (memoryRoom_ == 0)
+            return false;
+        memory_.emplace();
     }
+    return true;
 }
 
-void VerifiedDownload::write(std::string_view bytes)
+bool VerifiedDownload::write(std::string_view body)
 {
+    if (!std::exchange(begun_, true) && !begin())
+        return false;
+    // A body that can no longer be whole is read to its end all the same.
     if ((!file_ && !memory_) || !whole_)
-        return;
-    if (bytes.size() > sizeLimit_ - size_) {
+        return true;
+    if (body.size() > sizeLimit_ - size_) {
         whole_ = false;
-        problem_ = "larger than the limit of " + mebibytes(sizeLimit_);
-        throw TooLong(destination_);
+        failure_ = "larger than the limit of " + mebibytes(sizeLimit_);
+        return false;
     }
-    size_ += bytes.size();
-    received_.update(bytes);
+    size_ += body.size();
+    received_.update(body);
     if (memory_)
-        return keepInMemory(bytes);
-    // A short write (a full disk) is no error of the transfer's; the file
-    // just is not whole.
-    if (const int error = writeAll(file_->fd(), bytes); error != 0)
-        noteWriteError(parentFolder(destination_), error);
+        return keepInMemory(body);
+    // A short write (a full disk) fails no transfer; the file just is not
+    // whole.
+    if (const auto failure = file_->write(body))
+        noteWriteFailure(*failure);
+    return true;
 }
 
 void VerifiedDownload::end()
 {
     if (!file_)
         return;
-    if (const int error = file_->close(); error != 0)
-        noteWriteError(parentFolder(destination_), error);
+    if (const auto failure = file_->close())
+        noteWriteFailure(*failure);
 }
 
-void VerifiedDownload::keepInMemory(std::string_view bytes)
+// What does not fit could not be used: it is read no further.
+bool VerifiedDownload::keepInMemory(std::string_view body)
 {
-    if (bytes.size() > memoryRoom_ - memory_->size()) {
-        // What does not fit could not be used: it is read no further.
+    if (body.size() > memoryRoom_ - memory_->size()) {
         whole_ = false;
         memory_.reset();
-        throw NoRoom(destination_);
+        return false;
     }
-    memory_->append(bytes);
+    memory_->append(body);
+    return true;
 }
 
-void VerifiedDownload::noteWriteError(const std::string& folder, int error)
+void VerifiedDownload::noteWriteFailure(const FileFailure& failure)
 {
     if (whole_)
-        problem_ = "cannot write in " + folder + ": " + systemReason(error);
+        failure_ = "cannot write in " + parentFolder(destination_) + ": " + failure.reason;
     whole_ = false;
 }
 
@@ -110,10 +94,10 @@ bool VerifiedDownload::place(bool transferred, std::string_view digest, Placemen
         return false;
     }
     if (!file_) {
-        // An empty document never began a file.
+        // An empty body never began a file.
         const std::string nothing = digestText(received_.finish());
-        if (transferred && problem_.empty() && nothing != digest)
-            problem_ = "the digest text did not match: server " + std::string(digest) + ", local " +
+        if (transferred && failure_.empty() && nothing != digest)
+            failure_ = "the digest text did not match: server " + std::string(digest) + ", local " +
                        nothing;
         return false;
     }
@@ -121,15 +105,15 @@ bool VerifiedDownload::place(bool transferred, std::string_view digest, Placemen
     const std::string got = digestText(received_.finish());
     const bool matches = transferred && whole_ && got == digest;
     if (transferred && whole_ && !matches)
-        problem_ =
+        failure_ =
             "the digest text did not match: server " + std::string(digest) + ", local " + got;
     bool placed = false;
     if (matches) {
-        const int error =
+        const auto failure =
             placement == Placement::Replace ? file_->replaceFinal() : file_->publishFinal();
-        placed = error == 0;
-        if (!placed)
-            problem_ = "cannot write " + destination_ + ": " + systemReason(error);
+        placed = !failure;
+        if (failure)
+            failure_ = "cannot write " + destination_ + ": " + failure->reason;
     }
     file_.reset();
     return placed;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/TemporaryFile.h"
 #include "digest/Md5.h"
-#include "net/DocumentSink.h"
+#include "http/BodySink.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,14 +13,14 @@
 
 namespace quelmor {
 
-// Receives a transfer's document into a new file beside its destination,
+// Receives a transfer's body into a new file beside its destination,
 // digesting the bytes as they are written, and puts it in place only when it
 // is the file it should be: the transfer succeeded, every byte reached the
-// file, the document kept within its size limit, and the digest text of its
-// bytes is the expected one. Anything else is removed again, so an error page,
-// a broken transfer or a document without end never takes the place of a
-// good file. A document past its limit ends the transfer at once.
-class VerifiedDownload : public DocumentSink
+// file, the body kept within its size limit, and the digest text of its bytes
+// is the expected one. Anything else is removed again, so an error page, a
+// broken transfer or a body without end never takes the place of a good file.
+// A body past its limit stops the transfer at once.
+class VerifiedDownload : public BodySink
 {
 public:
     enum class Placement
@@ -29,16 +29,15 @@ public:
         KeepExisting // a file already at the destination stays
     };
 
-    // Where no file can be made beside the destination, a document of up to
+    // Where no file can be made beside the destination, a body of up to
     // `memoryRoom` bytes is received into memory instead, when that is more
     // than 0: it cannot take its place, but may still be used as it is.
     VerifiedDownload(std::string destination, std::uint64_t sizeLimit,
                      std::uint64_t memoryRoom = 0);
 
-    // Raises CreateError naming the destination when no file can be made
-    // beside it and there is no room in memory, which drops the transfer.
-    void begin() override;
-    void write(std::string_view bytes) override;
+    // The first write makes the file beside the destination; where none can
+    // be made and there is no room in memory, it stops the transfer.
+    bool write(std::string_view body) override;
     void end() override;
 
     // Puts the received file in place when it is whole and its digest text is
@@ -48,20 +47,22 @@ public:
 
     // Why the received file was not put in place, for a person, once place()
     // said so; empty when the transfer alone is to blame or nothing went wrong.
-    const std::string& problem() const { return problem_; }
+    const std::string& failure() const { return failure_; }
     // No file could be made beside the destination.
     bool couldNotWrite() const { return couldNotWrite_; }
-    // The document received into memory, once place() found it whole and its
+    // The body received into memory, once place() found it whole and its
     // digest text the expected one; none otherwise, and after the first call.
     std::optional<std::string> takeHeld() { return std::exchange(held_, std::nullopt); }
 
 private:
-    void noteWriteError(const std::string& path, int error);
-    void keepInMemory(std::string_view bytes);
+    bool begin();
+    void noteWriteFailure(const FileFailure& failure);
+    bool keepInMemory(std::string_view body);
 
     std::string destination_;
     std::uint64_t sizeLimit_;
     std::uint64_t memoryRoom_;
+    bool begun_ = false;
     std::optional<TemporaryFile> file_;
     // Received in place of a file, while it fits in the room.
     std::optional<std::string> memory_;
@@ -70,7 +71,7 @@ private:
     std::uint64_t size_ = 0;
     bool whole_ = true;
     bool couldNotWrite_ = false;
-    std::string problem_;
+    std::string failure_;
 };
 
 } // namespace quelmor

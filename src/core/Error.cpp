@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Error.h"
 
-#include <cstring>
-
 namespace quelmor {
 namespace {
 
@@ -14,17 +12,6 @@ std::string reasonLine(std::string_view path, std::string_view reason)
 }
 
 } // namespace
-
-std::string systemReason(int errorNumber)
-{
-    std::string text = std::strerror(errorNumber);
-    // The C library's texts start with a capital, as sentences do; within a
-    // line of ours they read as a cause.
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
-        (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
-        text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
 
 OpenError::OpenError(std::string_view path, std::string_view reason)
     : Error("Cannot open file " + std::string(path), reasonLine(path, reason))

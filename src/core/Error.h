@@ -28,9 +28,6 @@ private:
     std::string details_;
 };
 
-// The system's text for an error number, for a person: "permission denied".
-std::string systemReason(int errorNumber);
-
 // A file that exists could not be opened (held by another program, no access).
 // The message names the path as the caller gave it; the details give the
 // reason, when there is one.

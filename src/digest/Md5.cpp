@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <string.h> // explicit_bzero
 
 namespace quelmor {
 namespace {
@@ -13,6 +12,15 @@ static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
 
 constexpr std::uint8_t kPadding[64] = {0x80};
+
+// Zeroes memory through a volatile pointer: stores the compiler may not drop
+// as dead, although nothing reads the memory again.
+void wipe(void* data, std::size_t size)
+{
+    auto* bytes = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
 constexpr char kDigits[] = "0123456789abcdef";
 
 std::uint32_t loadLittle(const std::uint8_t* p)
@@ -191,8 +199,8 @@ Md5Digest Md5::finish()
     Md5Digest digest;
     for (int i = 0; i < 4; ++i)
         storeLittle(digest.data() + 4 * i, state_[i]);
-    explicit_bzero(state_, sizeof state_);
-    explicit_bzero(buffer_, sizeof buffer_);
+    wipe(state_, sizeof state_);
+    wipe(buffer_, sizeof buffer_);
     bitCount_ = 0;
     return digest;
 }

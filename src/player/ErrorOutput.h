@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/FileDescriptor.h"
+#include "platform/linux/FileDescriptor.h"
 
 #include <QString>
 #include <QStringList>

@@ -183,10 +183,10 @@ QString findOnPath(const QString& program)
 
 PlayerSurroundings PlayerSurroundings::ofThisProcess(const QString& mpvSocket)
 {
-    return {qEnvironmentVariable("QUELMOR_PLAYER"), userSettingsFile(), mpvSocket, findOnPath};
+    return {qEnvironmentVariable("QUELMOR_PLAYER"), userPlayerConfigFile(), mpvSocket, findOnPath};
 }
 
-QString userSettingsFile()
+QString userPlayerConfigFile()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!config.startsWith(u'/')) {
@@ -236,7 +236,7 @@ std::optional<PlayerCommand> choosePlayer(const QString& url,
     const QString opener = surroundings.findProgram(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         why = QStringLiteral("no media player was found: install mpv or VLC, or set one in ") +
-              userSettingsFile();
+              userPlayerConfigFile();
         return std::nullopt;
     }
     const auto list = playlist();

@@ -61,8 +61,8 @@ std::optional<PlayerCommand> choosePlayer(const QString& url,
 // it is unset), or none. Relative entries are passed over.
 QString findOnPath(const QString& program);
 
-// The user's settings file: $XDG_CONFIG_HOME/quelmor/quelmor.conf, by default
+// The player's settings file: $XDG_CONFIG_HOME/quelmor/quelmor.conf, by default
 // in ~/.config.
-QString userSettingsFile();
+QString userPlayerConfigFile();
 
 } // namespace quelmor

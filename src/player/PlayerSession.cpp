@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerSession.h"
 
-#include "core/DisplayText.h"
 #include "core/StreamAddress.h"
+#include "platform/linux/DisplayText.h"
 #include "player/MpvLink.h"
 #include "player/MpvReasons.h"
 #include "player/MpvSwitch.h"

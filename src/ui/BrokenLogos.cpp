@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/BrokenLogos.h"
 
-#include "core/DisplayText.h"
 #include "core/TerminalText.h"
+#include "platform/linux/DisplayText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QMessageBox>

@@ -5,10 +5,12 @@
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
 #include "ui/BrokenLogos.h"
+#include "ui/LogoChecks.h"
 
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,10 +21,7 @@ class QMessageBox;
 namespace quelmor {
 
 class CatalogueUpdate;
-struct FailedLogo;
 class HeldLogos;
-class LogoChecks;
-class LogoImages;
 class MediaControls;
 class PlayerSession;
 class ProgressStrip;
@@ -86,14 +85,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class UpdateEvents;
+
     void start();
-    void updateFinished(UpdateResult& result);
+    void updateEnded(UpdateResult& result);
     void startFailed(std::exception_ptr error);
     QMessageBox* showError(const std::exception_ptr& error);
     void whenDismissed(QMessageBox* box, std::function<void()> then);
-    void noteProblem(const std::string& line);
+    void noteFailure(const std::string& line);
     void noteMissingSettings();
     void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);
+    LogoChecks::DecodedFirst firstCells() const;
     void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
     void logosFailed(const std::vector<FailedLogo>& failures);
     void logoBroken(std::size_t station, const std::exception_ptr& error);
@@ -103,9 +105,11 @@ private:
     void playFailed(const QString& message);
     void showPlaying();
     void showCaption();
+    QSize clientRoom() const;
+    QSize gridClient(QSize room) const;
     void fitToGrid();
     void coverLabel();
-    void showProgress(qint64 done, qint64 total);
+    void showProgress(std::int64_t done, std::int64_t total);
     void showStatus(const std::string& text);
     void setPhase(Phase phase);
     void stop();
@@ -116,11 +120,11 @@ private:
     StatusLabel* statusLabel_;
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
-    LogoImages* images_ = nullptr;
     PlayerSession* player_;
     MediaControls* media_ = nullptr;
     std::function<void()> askForSettings_;
     std::unique_ptr<TaskbarProgress> taskbar_;
+    std::unique_ptr<UpdateEvents> updateEvents_;
     std::unique_ptr<CatalogueUpdate> update_;
     std::unique_ptr<LogoChecks> checks_;
     Phase phase_ = Phase::Starting;
@@ -131,8 +135,8 @@ private:
     bool checksOver_ = false;
     bool brokenLogosBoxOpen_ = false;
     bool failed_ = false;
-    // The steps of the update that failed, each an address and its cause.
-    std::string problems_;
+    // The steps of the update that failed, each an address and what went wrong.
+    std::string failures_;
     BrokenLogos brokenLogos_{this};
     // The client size the grid last asked for: the window is sized again only
     // when the grid asks for another, so a size the user chose meanwhile stays.

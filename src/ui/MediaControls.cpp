@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MediaControls.h"
 
-#include "core/DisplayText.h"
 #include "mpris/MprisService.h"
+#include "platform/linux/DisplayText.h"
 #include "player/PlayerSession.h"
 #include "ui/StationModel.h"
 #include "ui/StationSteps.h"

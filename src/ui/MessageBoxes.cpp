@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MessageBoxes.h"
 
-#include "core/DisplayText.h"
 #include "core/Error.h"
+#include "platform/linux/DisplayText.h"
 #include "ui/BoxModality.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StationModel.h"
 
-#include "core/DisplayText.h"
+#include "platform/linux/DisplayText.h"
+#include "ui/GridMetrics.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -15,8 +16,12 @@ namespace {
 // of megabytes is cut there.
 constexpr std::size_t kMaxNameBytes = 1024;
 
+// A tile shows one line of 176 pixels, some forty characters at most; a
+// longer name is never seen, and would only be laid out.
+constexpr std::size_t kMaxTileBytes = 256;
+
 // A row of more columns than this would be wider than a scroll bar's range.
-constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / 195;
+constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / GridMetrics::kCellWidth;
 
 QString toolTipFor(const QString& name)
 {
@@ -30,10 +35,12 @@ QString toolTipFor(const QString& name)
 } // namespace
 
 StationModel::StationModel(std::vector<Station> stations, std::int32_t columns, QObject* parent)
-    : QAbstractTableModel(parent), stations_(std::move(stations)),
+    : QAbstractTableModel(parent), stations_(std::move(stations)), images_(new LogoImages(this)),
       hasLogo_(stations_.size(), false),
       columns_(int(std::clamp<std::int64_t>(columns, 1, kMaxColumns)))
-{}
+{
+    connect(images_, &LogoImages::wanted, this, &StationModel::imagesWanted);
+}
 
 int StationModel::rowCount(const QModelIndex& parent) const
 {
@@ -68,23 +75,54 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     const auto station = stationAt(index);
     if (!station || !isShown(*station))
         return {};
-    const std::string_view name = leadingPart(stations_[*station].name, kMaxNameBytes);
+    const std::string& name = stations_[*station].name;
     const bool playing = playing_ == station;
     switch (role) {
+    case Qt::DisplayRole:
+        return displayText(leadingPart(name, kMaxTileBytes));
+    case Qt::DecorationRole:
+        return image(*station);
+    case HasLogoRole:
+        return showsLogo(*station);
     case Qt::ToolTipRole:
-        return toolTipFor(playing ? displayText(name) + QStringLiteral(" \u2014 ") +
+        return toolTipFor(playing ? displayText(leadingPart(name, kMaxNameBytes)) +
+                                        QStringLiteral(" \u2014 ") +
                                         (paused_ ? tr("paused") : tr("playing"))
-                                  : displayText(name));
+                                  : displayText(leadingPart(name, kMaxNameBytes)));
     case Qt::AccessibleTextRole:
-        return displayText(name);
+        return displayText(leadingPart(name, kMaxNameBytes));
     case Qt::AccessibleDescriptionRole:
         if (playing)
             return paused_ ? tr("Paused") : tr("Playing");
         return {};
-    case kPlayingRole:
+    case PlayingRole:
         return playing;
     default:
         return {};
+    }
+}
+
+bool StationModel::showsLogo(std::size_t station) const
+{
+    return hasLogo_[station] && !images_->lacks(stations_[station].logoDigest);
+}
+
+QVariant StationModel::image(std::size_t station) const
+{
+    if (!showsLogo(station))
+        return {};
+    const std::string& digest = stations_[station].logoDigest;
+    if (const QImage* held = images_->find(digest))
+        return *held;
+    images_->await(digest, station);
+    return {};
+}
+
+void StationModel::takeImages(const std::vector<LogoImage>& images)
+{
+    for (const std::size_t station : images_->take(images)) {
+        const QModelIndex cell = indexOf(station);
+        emit dataChanged(cell, cell, {Qt::DecorationRole, HasLogoRole});
     }
 }
 
@@ -112,7 +150,7 @@ void StationModel::changedCell(std::optional<std::size_t> station)
     if (!station || !isShown(*station))
         return;
     const QModelIndex cell = indexOf(*station);
-    emit dataChanged(cell, cell);
+    emit dataChanged(cell, cell, {PlayingRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void StationModel::show(std::size_t upTo, const std::vector<std::size_t>& withLogo)

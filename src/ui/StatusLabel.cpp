@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StatusLabel.h"
 
-#include "core/DisplayText.h"
+#include "platform/linux/DisplayText.h"
 
 #include <QScreen>
 #include <algorithm>

@@ -5,9 +5,10 @@
 // program as failed, saying how to install them later.
 #include "app/FirstStartDialog.h"
 #include "catalogue/CatalogueLocations.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/EventLoop.h"
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "tools/ToolRun.h"
 #include "ui/MainWindow.h"
 
@@ -50,7 +51,7 @@ protected:
     // The window asks, as the program's start makes it.
     FirstStartDialog* startAsking()
     {
-        window = std::make_unique<MainWindow>(locateCatalogue(surroundings));
+        window = std::make_unique<MainWindow>(locateCatalogue(surroundings, userMayWriteIn));
         askForSettingsAtFirstStart(*window, surroundings);
         window->show();
         const bool asked = runEventsUntil(

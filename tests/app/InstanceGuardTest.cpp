@@ -4,8 +4,8 @@
 // file is a launcher of its own. The second start is the real program.
 #include "app/InstanceGuard.h"
 
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "tools/ToolRun.h"
 #include "ui/MainWindow.h"
 

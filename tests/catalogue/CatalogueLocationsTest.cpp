@@ -3,7 +3,6 @@
 
 #include "support/TempDir.h"
 
-#include <QDir>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,12 +19,12 @@ class CatalogueLocationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousFolder_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+        previousFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(work.path());
         surroundings.programFolder = program.path();
         surroundings.home = home.path();
     }
-    void TearDown() override { QDir::setCurrent(previousFolder_); }
+    void TearDown() override { std::filesystem::current_path(previousFolder_); }
 
     CatalogueLocations locate() const
     {
@@ -46,7 +45,7 @@ protected:
     std::set<std::string> writable;
 
 private:
-    QString previousFolder_;
+    std::filesystem::path previousFolder_;
 };
 
 } // namespace
@@ -119,12 +118,4 @@ TEST_F(CatalogueLocationsTest, WithNoSettingsFileAnywhereTheWorkingFoldersNamesS
     const auto locations = locate();
     EXPECT_EQ(locations.settingsFile, "./distribute.url");
     EXPECT_EQ(locations.controlFile, "quelmor.ctl");
-}
-
-TEST(UserMayWriteIn, OnlyFoldersThatExist)
-{
-    TempDir dir;
-    EXPECT_TRUE(userMayWriteIn(dir.path()));
-    EXPECT_FALSE(userMayWriteIn(dir.path("missing")));
-    EXPECT_FALSE(userMayWriteIn(dir.write("file", "x")));
 }

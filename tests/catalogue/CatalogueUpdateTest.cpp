@@ -4,13 +4,15 @@
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/HeldLogos.h"
 #include "core/Error.h"
-#include "core/Files.h"
 #include "digest/Md5.h"
-#include "support/LauncherFixture.h"
+#include "support/CatalogueFixture.h"
+#include "support/EventLoop.h"
+#include "support/HeldFile.h"
 #include "support/UpdateRun.h"
 
-#include <QTest>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,11 +23,13 @@ using namespace quelmor;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 struct Update
 {
     UpdateResult result;
     std::vector<std::string> statuses;
-    std::vector<std::string> problems;
+    std::vector<std::string> failures;
 };
 
 std::vector<std::string> namesOf(const std::vector<Station>& stations)
@@ -36,26 +40,25 @@ std::vector<std::string> namesOf(const std::vector<Station>& stations)
     return names;
 }
 
-class CatalogueUpdateTest : public LauncherFixture
+class CatalogueUpdateTest : public CatalogueFixture
 {
 protected:
     // One update as the launcher makes it: the settings file read, then the
-    // update, its status texts recorded.
+    // update, its status texts and failed steps recorded.
     Update update() { return update(locations().controlFile); }
 
     Update update(const std::string& controlFile)
     {
         const CatalogueLocations where = locations();
+        UpdateRecord record;
         CatalogueUpdate updating(readDistributionSettings(where.settingsFile), controlFile,
-                                 logoCache());
+                                 logoCache(), record);
         if (limits)
             updating.setTimeLimits(*limits);
         Update run;
-        QObject::connect(&updating, &CatalogueUpdate::statusChanged,
-                         [&run](const std::string& text) { run.statuses.push_back(text); });
-        QObject::connect(&updating, &CatalogueUpdate::problem,
-                         [&run](const std::string& line) { run.problems.push_back(line); });
-        run.result = runUpdate(updating);
+        run.result = runUpdate(updating, record);
+        run.statuses = record.statuses;
+        run.failures = record.failures;
         return run;
     }
 
@@ -72,31 +75,30 @@ protected:
 
 TEST_F(CatalogueUpdateTest, FirstStartFetchesDigestControlFileAndLogos)
 {
-    const std::string control =
-        publish({{"Alpha", "http://a/stream", Qt::red}, {"Beta", "http://b/stream", Qt::green}});
+    const std::string control = publish(
+        {{"Alpha", "http://a/stream", logo("red")}, {"Beta", "http://b/stream", logo("green")}});
     writeServerSettings(2, 2, "Stations");
 
     const Update run = update();
 
-    const auto alpha = digestTextOf(jpeg(Qt::red)), beta = digestTextOf(jpeg(Qt::green));
+    const auto alpha = digestTextOf(logo("red")), beta = digestTextOf(logo("green"));
     EXPECT_EQ(server.requests(),
               (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", "/logos/" + alpha + ".jpg",
                                         "/logos/" + beta + ".jpg"}));
     EXPECT_EQ(readFile(work.path("quelmor.ctl")), control);
-    EXPECT_EQ(readFile(logoPath(alpha)), jpeg(Qt::red));
-    EXPECT_EQ(readFile(logoPath(beta)), jpeg(Qt::green));
+    EXPECT_EQ(readFile(logoPath(alpha)), logo("red"));
+    EXPECT_EQ(readFile(logoPath(beta)), logo("green"));
     EXPECT_TRUE(run.result.verified);
     EXPECT_EQ(run.result.stations, (std::vector<Station>{{"Alpha", alpha, "http://a/stream"},
                                                          {"Beta", beta, "http://b/stream"}}));
     EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates",
                                                       "Processing Alpha", "Fetching Alpha",
                                                       "Processing Beta", "Fetching Beta"}));
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(CatalogueUpdateTest, SecondStartMakesOnlyTheDigestTransfer)
 {
-    publish({{"Alpha", "http://a/stream", Qt::red}});
+    publish({{"Alpha", "http://a/stream", logo("red")}});
     writeServerSettings(1, 3, "");
     update();
     const auto firstCount = server.requests().size();
@@ -148,7 +150,7 @@ TEST_F(CatalogueUpdateTest, DigestResponseMatchesOnlyByItsFirst32Characters)
 
 TEST_F(CatalogueUpdateTest, ShortDigestResponseFailsEvenWithACurrentControlFile)
 {
-    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    const std::string control = publish({{"Alpha", "http://a/stream", logo("red")}});
     work.write("quelmor.ctl", control); // current, but the server's response is unusable
     server.put("/quelmor.dig", digestTextOf(control).substr(0, 31));
     writeServerSettings(1, 3, "");
@@ -159,8 +161,6 @@ TEST_F(CatalogueUpdateTest, ShortDigestResponseFailsEvenWithACurrentControlFile)
     EXPECT_TRUE(run.result.stations.empty());
     EXPECT_EQ(run.statuses, (std::vector<std::string>{"Checking for updates", "Fetching updates"}));
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
-    // The update itself shows no message.
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(CatalogueUpdateTest, NoSettingsFileMeansTwoFailedTransfers)
@@ -173,7 +173,7 @@ TEST_F(CatalogueUpdateTest, NoSettingsFileMeansTwoFailedTransfers)
 
 TEST_F(CatalogueUpdateTest, RelocationWithABodyStoresAndLoadsTheControlFileItLeadsTo)
 {
-    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    const std::string control = publish({{"Alpha", "http://a/stream", logo("red")}});
     server.put("/moved.ctl", control);
     server.put("/quelmor.ctl", {302, "Found", "moved to /moved.ctl",
                                 "Location: " + server.url("/moved.ctl") + "\r\n"});
@@ -188,9 +188,9 @@ TEST_F(CatalogueUpdateTest, RelocationWithABodyStoresAndLoadsTheControlFileItLea
 
 TEST_F(CatalogueUpdateTest, FailedLogoTransfersLeaveNothingInTheCache)
 {
-    const std::string good = jpeg(Qt::red);
+    const std::string good = logo("red");
     const std::string digest = digestTextOf(good);
-    const std::string wrong = digestTextOf(jpeg(Qt::blue));
+    const std::string wrong = digestTextOf(logo("blue"));
     const std::string control = "Missing\r\n" + digest + " u1\r\nWrong\r\n" + wrong + " u2\r\n";
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
@@ -212,8 +212,8 @@ TEST_F(CatalogueUpdateTest, FailedLogoTransfersLeaveNothingInTheCache)
 
 TEST_F(CatalogueUpdateTest, PresentLogoFilesAreNeverFetchedOrTouched)
 {
-    publish({{"Alpha", "u", Qt::red}});
-    const std::string digest = digestTextOf(jpeg(Qt::red));
+    publish({{"Alpha", "u", logo("red")}});
+    const std::string digest = digestTextOf(logo("red"));
     std::filesystem::create_directories(program.path("images"));
     program.write("images/" + digest + ".jpg", "damaged");
     writeServerSettings(1, 3, "");
@@ -239,10 +239,11 @@ TEST_F(CatalogueUpdateTest, DigestTextWithAPathSeparatorHasNoLogo)
 
 TEST_F(CatalogueUpdateTest, ControlFileHeldByAnotherWriterEndsTheUpdateWithTheOpenError)
 {
-    const std::string control = publish({{"Alpha", "u", Qt::red}});
+    const std::string control = publish({{"Alpha", "u", logo("red")}});
     work.write("quelmor.ctl", control);
     writeServerSettings(1, 3, "");
-    const auto writer = createForWriting(work.path("quelmor.ctl"));
+    const HeldFile writer(work.path("quelmor.ctl"), ShareMode::Exclusive);
+    ASSERT_TRUE(writer.isHeld());
     const Update run = update();
     ASSERT_TRUE(run.result.error);
     try {
@@ -258,7 +259,7 @@ TEST_F(CatalogueUpdateTest, ControlFileHeldByAnotherWriterEndsTheUpdateWithTheOp
 // that logo meanwhile, or its transfer failed.
 TEST_F(CatalogueUpdateTest, TheLogoPhaseReportsItsProgress)
 {
-    const std::string red = jpeg(Qt::red), green = jpeg(Qt::green), blue = jpeg(Qt::blue);
+    const std::string red = logo("red"), green = logo("green"), blue = logo("blue");
     const std::string control = "A\r\n" + digestTextOf(red) + " ua\r\nB\r\n" + digestTextOf(green) +
                                 " ub\r\nC\r\n" + digestTextOf(red) + " uc\r\nD\r\n" +
                                 digestTextOf(blue) + " ud\r\n";
@@ -270,47 +271,43 @@ TEST_F(CatalogueUpdateTest, TheLogoPhaseReportsItsProgress)
     program.write("images/" + digestTextOf(green) + ".jpg", green);
     writeServerSettings(1, 3, "");
 
+    using Steps = std::vector<std::pair<std::int64_t, std::int64_t>>;
     const CatalogueLocations where = locations();
+    UpdateRecord record;
     CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
-                             logoCache());
-    std::vector<std::pair<qint64, qint64>> steps;
-    QObject::connect(&updating, &CatalogueUpdate::progress,
-                     [&](qint64 done, qint64 total) { steps.emplace_back(done, total); });
-    EXPECT_TRUE(runUpdate(updating).verified);
-    EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+                             logoCache(), record);
+    EXPECT_TRUE(runUpdate(updating, record).verified);
+    EXPECT_EQ(record.steps, (Steps{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 
     // With every logo present there is no logo phase to report.
-    steps.clear();
     server.put("/logos/" + digestTextOf(blue) + ".jpg", blue);
-    CatalogueUpdate again(readDistributionSettings(where.settingsFile), where.controlFile,
-                          logoCache());
-    QObject::connect(&again, &CatalogueUpdate::progress,
-                     [&](qint64 done, qint64 total) { steps.emplace_back(done, total); });
-    runUpdate(again);
-    EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>>{{0, 1}, {1, 1}}));
+    UpdateRecord again;
+    CatalogueUpdate updatingAgain(readDistributionSettings(where.settingsFile), where.controlFile,
+                                  logoCache(), again);
+    runUpdate(updatingAgain, again);
+    EXPECT_EQ(again.steps, (Steps{{0, 1}, {1, 1}}));
 }
 
 // An update destroyed while its transfer waits for the server is gone at once:
 // it starts no later transfer and leaves nothing behind in the cache.
 TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
 {
-    publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}});
-    const std::string heldLogo = "/logos/" + digestTextOf(jpeg(Qt::red)) + ".jpg";
+    publish({{"A", "ua", logo("red")}, {"B", "ub", logo("green")}});
+    const std::string heldLogo = "/logos/" + digestTextOf(logo("red")) + ".jpg";
     CatalogueServer::Response held;
     held.hold = true;
     server.put(heldLogo, held);
     writeServerSettings(1, 3, "");
 
     const CatalogueLocations where = locations();
+    UpdateRecord record;
     auto updating = std::make_unique<CatalogueUpdate>(readDistributionSettings(where.settingsFile),
-                                                      where.controlFile, logoCache());
-    bool finished = false;
-    QObject::connect(updating.get(), &CatalogueUpdate::finished, [&] { finished = true; });
+                                                      where.controlFile, logoCache(), record);
     updating->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }));
+    ASSERT_TRUE(runEventsUntil([&] { return server.requests().size() == 3; }, 10s));
     updating.reset();
-    QTest::qWait(200);
-    EXPECT_FALSE(finished);
+    runEventsFor(200ms);
+    EXPECT_FALSE(record.result);
     EXPECT_EQ(server.requests(),
               (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", heldLogo}));
     EXPECT_TRUE(std::filesystem::is_empty(program.path("images")));
@@ -351,11 +348,11 @@ TEST_F(CatalogueUpdateTest, ControlFileEntriesAreLinePairs)
     }
 }
 
-// Each step that fails is told with its address and its cause, so that a
-// failed start says which of its many possible causes it was.
-TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
+// Each step that fails is told with its address and what went wrong, so that
+// a failed start says which of its many possible failures it was.
+TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndWhatWentWrong)
 {
-    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    const std::string control = publish({{"Alpha", "http://a/stream", logo("red")}});
     const std::string digest = digestTextOf(control);
     const std::string other = "Beta\r\n" + digestTextOf("x") + " u\r\n";
     struct Case
@@ -414,7 +411,7 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(work.path("quelmor.ctl"));
-        publish({{"Alpha", "http://a/stream", Qt::red}});
+        publish({{"Alpha", "http://a/stream", logo("red")}});
         writeServerSettings(1, 3, "");
         limits.reset();
         c.arrange();
@@ -422,16 +419,16 @@ TEST_F(CatalogueUpdateTest, AFailedStepIsToldWithItsAddressAndCause)
         const Update run = update(work.path(c.controlFile));
 
         EXPECT_FALSE(run.result.verified);
-        EXPECT_NE(std::find(run.problems.begin(), run.problems.end(), c.expected),
-                  run.problems.end())
-            << ::testing::PrintToString(run.problems);
+        EXPECT_NE(std::find(run.failures.begin(), run.failures.end(), c.expected),
+                  run.failures.end())
+            << ::testing::PrintToString(run.failures);
     }
 }
 
 // A digest response without end is read only as far as its digest text.
 TEST_F(CatalogueUpdateTest, ADigestResponseWithoutEndIsCutShort)
 {
-    const std::string control = publish({{"Alpha", "http://a/stream", Qt::red}});
+    const std::string control = publish({{"Alpha", "http://a/stream", logo("red")}});
     server.put(
         "/quelmor.dig",
         CatalogueServer::Response{
@@ -441,38 +438,39 @@ TEST_F(CatalogueUpdateTest, ADigestResponseWithoutEndIsCutShort)
     const Update run = update();
 
     EXPECT_TRUE(run.result.verified);
-    EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
+    EXPECT_TRUE(run.failures.empty()) << ::testing::PrintToString(run.failures);
 }
 
-// 401 and 407 are no failures: their body is the document, and a logo so
+// 401 and 407 are no failures: their body is the one fetched, and a logo so
 // answered with the right bytes is stored.
-TEST_F(CatalogueUpdateTest, ALogoAnsweredWithAnAuthenticationStatusIsStoredWhenItsBytesMatch)
+TEST_F(CatalogueUpdateTest, ALogoSentWithAnAuthenticationStatusIsStoredWhenItsBytesMatch)
 {
     for (const auto& [status, reason] : std::vector<std::pair<int, std::string>>{
              {401, "Unauthorized"}, {407, "Proxy Authentication Required"}}) {
         SCOPED_TRACE(status);
-        const std::string logo = jpeg(QColor(status % 256, 0, 0));
-        const std::string digest = digestTextOf(logo);
+        const std::string bytes = logo(std::to_string(status));
+        const std::string digest = digestTextOf(bytes);
         const std::string control = "Alpha\r\n" + digest + " u\r\n";
         server.put("/quelmor.ctl", control);
         server.put("/quelmor.dig", digestTextOf(control));
         server.put(
             "/logos/" + digest + ".jpg",
-            CatalogueServer::Response{status, reason, logo,
-                                      "Content-Length: " + std::to_string(logo.size()) + "\r\n"});
+            CatalogueServer::Response{status, reason, bytes,
+                                      "Content-Length: " + std::to_string(bytes.size()) + "\r\n"});
         writeServerSettings(1, 3, "");
 
         const Update run = update();
 
         EXPECT_TRUE(run.result.verified);
-        EXPECT_EQ(readFile(logoPath(digest)), logo);
+        EXPECT_EQ(readFile(logoPath(digest)), bytes);
     }
 }
 
 // A cache that cannot be written is told once, not for every logo.
 TEST_F(CatalogueUpdateTest, ALogoCacheThatCannotBeWrittenIsToldOnce)
 {
-    publish({{"Alpha", "a", Qt::red}, {"Beta", "b", Qt::green}, {"Gamma", "c", Qt::blue}});
+    publish(
+        {{"Alpha", "a", logo("red")}, {"Beta", "b", logo("green")}, {"Gamma", "c", logo("blue")}});
     writeServerSettings(1, 3, "");
     // A file where the cache's folder should be.
     std::filesystem::remove_all(program.path("images"));
@@ -481,30 +479,32 @@ TEST_F(CatalogueUpdateTest, ALogoCacheThatCannotBeWrittenIsToldOnce)
     const Update run = update();
 
     EXPECT_TRUE(run.result.verified);
-    ASSERT_EQ(run.problems.size(), 1u) << ::testing::PrintToString(run.problems);
-    EXPECT_NE(run.problems[0].find("cannot write in " + program.path("images")), std::string::npos)
-        << run.problems[0];
+    ASSERT_EQ(run.failures.size(), 1u) << ::testing::PrintToString(run.failures);
+    EXPECT_NE(run.failures[0].find("cannot write in " + program.path("images")), std::string::npos)
+        << run.failures[0];
 }
 
 // A logo the cache cannot take is held in memory for this start, so that the
 // grid shows it all the same; the next start fetches it again.
 TEST_F(CatalogueUpdateTest, LogosTheCacheCannotTakeAreHeldForThisStart)
 {
-    publish({{"Alpha", "a", Qt::red}, {"Beta", "b", Qt::green}});
+    publish({{"Alpha", "a", logo("red")}, {"Beta", "b", logo("green")}});
     writeServerSettings(1, 3, "");
     std::filesystem::remove_all(program.path("images"));
     program.write("images", "not a folder");
-    const std::string alpha = digestTextOf(jpeg(Qt::red)), beta = digestTextOf(jpeg(Qt::green));
+    const std::string alpha = digestTextOf(logo("red")), beta = digestTextOf(logo("green"));
 
     const Update run = update();
 
     ASSERT_TRUE(run.result.heldLogos);
-    for (const auto& [digest, colour] : {std::pair{alpha, Qt::red}, std::pair{beta, Qt::green}}) {
+    for (const auto& [digest, bytes] :
+         {std::pair{alpha, logo("red")}, std::pair{beta, logo("green")}}) {
         const std::string* held = run.result.heldLogos->find(digest);
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(*held, jpeg(colour));
+        EXPECT_EQ(*held, bytes);
     }
-    EXPECT_EQ(run.result.heldLogos->room(), HeldLogos::kMaxTotal - 2 * jpeg(Qt::red).size());
+    EXPECT_EQ(run.result.heldLogos->room(),
+              HeldLogos::kMaxTotal - logo("red").size() - logo("green").size());
     EXPECT_EQ(readFile(program.path("images")), "not a folder");
 
     const auto before = server.requests().size();
@@ -536,8 +536,8 @@ TEST_F(CatalogueUpdateTest, ALogoThatFailedIsFetchedOnceAStartHoweverManyShareIt
         {"not found", {404, "Not Found", "no such logo"}, 300},
         {"no answer", silent, 4},
     };
-    const std::string good = jpeg(Qt::green);
-    const std::string failing = digestTextOf(jpeg(Qt::red));
+    const std::string good = logo("green");
+    const std::string failing = digestTextOf(logo("red"));
     const std::string failingPath = "/logos/" + failing + ".jpg";
     for (const SharedFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,24 +560,20 @@ TEST_F(CatalogueUpdateTest, ALogoThatFailedIsFetchedOnceAStartHoweverManyShareIt
         const auto before = server.requests().size();
 
         const CatalogueLocations where = locations();
+        UpdateRecord record;
         CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
-                                 logoCache());
+                                 logoCache(), record);
         updating.setTimeLimits(*limits);
-        std::vector<std::string> seen;
-        std::pair<qint64, qint64> lastStep;
-        QObject::connect(&updating, &CatalogueUpdate::statusChanged,
-                         [&](const std::string& text) { seen.push_back(text); });
-        QObject::connect(&updating, &CatalogueUpdate::progress, [&](qint64 done, qint64 total) {
-            lastStep = {done, total};
-        });
-        const UpdateResult result = runUpdate(updating);
+        const UpdateResult result = runUpdate(updating, record);
 
         EXPECT_EQ(result.stations.size(), std::size_t(c.sharing + 1));
         EXPECT_EQ(requestsSince(before),
                   (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", failingPath,
                                             "/logos/" + digestTextOf(good) + ".jpg"}));
-        EXPECT_EQ(seen, statuses);
-        EXPECT_EQ(lastStep, (std::pair<qint64, qint64>(c.sharing + 1, c.sharing + 1)));
+        EXPECT_EQ(record.statuses, statuses);
+        ASSERT_FALSE(record.steps.empty());
+        EXPECT_EQ(record.steps.back(),
+                  (std::pair<std::int64_t, std::int64_t>(c.sharing + 1, c.sharing + 1)));
         EXPECT_EQ(readFile(logoPath(digestTextOf(good))), good);
 
         const auto again = server.requests().size();
@@ -592,7 +588,7 @@ TEST_F(CatalogueUpdateTest, ALogoThatFailedIsFetchedOnceAStartHoweverManyShareIt
 // stays, however much it looks alike.
 TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
 {
-    publish({{"Alpha", "a", Qt::red}});
+    publish({{"Alpha", "a", logo("red")}});
     writeServerSettings(1, 3, "");
     std::filesystem::create_directories(program.path("images"));
     const std::string digest = digestTextOf("some logo");

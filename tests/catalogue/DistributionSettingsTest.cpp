@@ -2,7 +2,7 @@
 #include "catalogue/DistributionSettings.h"
 
 #include "core/Error.h"
-#include "core/Files.h"
+#include "support/HeldFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,8 @@ TEST_F(DistributionSettingsTest, FewerThanSixLinesRaiseWithTheIndexOfTheFirstMis
 TEST_F(DistributionSettingsTest, AFileThatCannotBeOpenedRaisesTheOpenError)
 {
     const auto path = dir.write("distribute.url", "a\nb\nc\n1\n1\nd\n");
-    const auto writer = createForWriting(path);
+    const HeldFile writer(path, ShareMode::Exclusive);
+    ASSERT_TRUE(writer.isHeld());
     try {
         readDistributionSettings(path);
         FAIL() << "no error";

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/VerifiedDownload.h"
 
-#include "core/Error.h"
-#include "core/Files.h"
 #include "digest/Md5.h"
 #include "support/TempDir.h"
 
@@ -14,18 +12,19 @@ using Placement = VerifiedDownload::Placement;
 
 namespace {
 
-// Hands the pieces over as a transfer does; true when every piece was taken.
+// Hands the pieces over as a transfer does, up to the one the sink stops at;
+// true when it took every piece.
 bool receive(VerifiedDownload& download, const std::vector<std::string>& pieces)
 {
-    try {
-        download.begin();
-        for (const auto& piece : pieces)
-            download.write(piece);
+    bool tookAll = true;
+    for (const auto& piece : pieces)
+        if (!download.write(piece)) {
+            tookAll = false;
+            break;
+        }
+    if (!pieces.empty())
         download.end();
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return tookAll;
 }
 
 struct Case
@@ -40,7 +39,7 @@ struct Case
 
 } // namespace
 
-TEST(VerifiedDownload, OnlyAWholeMatchingDocumentTakesItsPlace)
+TEST(VerifiedDownload, OnlyAWholeMatchingBodyTakesItsPlace)
 {
     const Case cases[] = {
         {"whole and matching", {"con", "trol"}, true, "control", 100, true},
@@ -60,7 +59,7 @@ TEST(VerifiedDownload, OnlyAWholeMatchingDocumentTakesItsPlace)
         EXPECT_EQ(
             download.place(c.transferred, digestTextOf(c.expectedDigestOf), Placement::Replace),
             c.placed);
-        EXPECT_EQ(readWholeFile(destination).bytes, c.placed ? "control" : "old");
+        EXPECT_EQ(fileContents(destination), c.placed ? "control" : "old");
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"quelmor.ctl"});
     }
 }
@@ -73,11 +72,11 @@ TEST(VerifiedDownload, KeepingWhatIsThereLeavesAFileThatCameMeanwhile)
     ASSERT_TRUE(receive(download, {"logo"}));
     dir.write("logo.jpg", "stored by another launcher");
     EXPECT_TRUE(download.place(true, digestTextOf("logo"), Placement::KeepExisting));
-    EXPECT_EQ(readWholeFile(destination).bytes, "stored by another launcher");
+    EXPECT_EQ(fileContents(destination), "stored by another launcher");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"logo.jpg"});
 }
 
-TEST(VerifiedDownload, NoDocumentLeavesNothing)
+TEST(VerifiedDownload, NoBodyLeavesNothing)
 {
     TempDir dir;
     VerifiedDownload download(dir.path("logo.jpg"), 100);
@@ -85,17 +84,20 @@ TEST(VerifiedDownload, NoDocumentLeavesNothing)
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
-TEST(VerifiedDownload, AFolderThatCannotTakeTheFileEndsTheTransferAtItsBegin)
+TEST(VerifiedDownload, AFolderThatCannotTakeTheFileStopsTheTransferAtItsFirstBytes)
 {
     TempDir dir;
     VerifiedDownload download(dir.path("missing/logo.jpg"), 100);
-    EXPECT_THROW(download.begin(), CreateError);
-    EXPECT_FALSE(download.place(true, digestTextOf(""), Placement::Replace));
+    EXPECT_FALSE(receive(download, {"lo", "go"}));
+    EXPECT_TRUE(download.couldNotWrite());
+    EXPECT_FALSE(download.place(true, digestTextOf("logo"), Placement::Replace));
+    EXPECT_EQ(download.failure().rfind("cannot write in " + dir.path("missing") + ": ", 0), 0u)
+        << download.failure();
 }
 
-// Where no file can be made, a document that fits in the room given is
+// Where no file can be made, a body that fits in the room given is
 // received into memory, and kept only when it is whole and matches.
-TEST(VerifiedDownload, WithRoomInMemoryADocumentWithoutAFileIsHeldWhenItMatches)
+TEST(VerifiedDownload, WithRoomInMemoryABodyWithoutAFileIsHeldWhenItMatches)
 {
     const Case cases[] = {
         {"whole and matching", {"lo", "go"}, true, "logo", 100, true},

@@ -2,14 +2,12 @@
 #include "digest/FileCheck.h"
 
 #include "core/Error.h"
-#include "core/Files.h"
 #include "digest/Md5.h"
+#include "support/HeldFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quelmor;
 
@@ -74,7 +72,8 @@ TEST(ReadVerifiedFile, FileHeldForWritingRaisesTheOpenError)
 {
     TempDir dir;
     const auto path = dir.write("quelmor.ctl", "abc");
-    const auto writer = createForWriting(path);
+    const HeldFile writer(path, ShareMode::Exclusive);
+    ASSERT_TRUE(writer.isHeld());
     try {
         readVerifiedFile(path, kEmptyDigest, kNoLimit);
         FAIL() << "no open error";
@@ -83,32 +82,12 @@ TEST(ReadVerifiedFile, FileHeldForWritingRaisesTheOpenError)
     }
 }
 
-TEST(ReadVerifiedFile, FileWithoutReadPermissionRaisesTheOpenError)
-{
-    TempDir dir;
-    const auto path = dir.write("locked", "abc");
-    ::chmod(dir.path().c_str(), 0755);
-    ::chmod(path.c_str(), 0);
-    // Root reads every file, so the check runs as an unprivileged user then.
-    const auto check = [&] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            std::_Exit(2);
-        try {
-            readVerifiedFile(path, digestTextOf("abc"), kNoLimit);
-        } catch (const OpenError& e) {
-            std::_Exit(e.message() == "Cannot open file " + path ? 0 : 3);
-        }
-        std::_Exit(1);
-    };
-    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
-}
-
 TEST(ReadVerifiedFile, FileReadByOthersStillChecks)
 {
     TempDir dir;
     const std::string text = "abc";
     const auto path = dir.write("f", text);
     // A plain reader that takes no lock does not get in the way.
-    const auto reader = openForReading(path, ShareMode::DenyNone);
+    const HeldFile reader(path, ShareMode::DenyNone);
     EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), kNoLimit), text);
 }

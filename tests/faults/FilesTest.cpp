@@ -5,7 +5,7 @@
 #include "faults/Fixture.h"
 #include "faults/LockHolder.h"
 #include "faults/NoHardLinks.h"
-#include "support/JpegSamples.h"
+#include "support/linux/JpegSamples.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractScrollArea>

@@ -5,7 +5,8 @@
 #include "catalogue/DistributionSettings.h"
 #include "digest/Md5.h"
 #include "support/UpdateRun.h"
-#include "support/WindowStart.h"
+#include "support/linux/WindowStart.h"
+#include "ui/GridMetrics.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
@@ -72,9 +73,10 @@ void FaultTest::start()
 void FaultTest::updateAgain()
 {
     const CatalogueLocations where = locations();
+    UpdateRecord record;
     CatalogueUpdate update(readDistributionSettings(where.settingsFile), where.controlFile,
-                           logoCache());
-    runUpdate(update);
+                           logoCache(), record);
+    runUpdate(update, record);
 }
 
 std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
@@ -91,8 +93,8 @@ std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
         const QRect cell = view.visualRect(model->indexOf(i));
         const QPoint scrolled(view.horizontalScrollBar()->value(),
                               view.verticalScrollBar()->value());
-        const std::int64_t row = (cell.y() + scrolled.y()) / StationView::kCellHeight;
-        const std::int64_t column = (cell.x() + scrolled.x()) / StationView::kCellWidth;
+        const std::int64_t row = (cell.y() + scrolled.y()) / GridMetrics::kCellHeight;
+        const std::int64_t column = (cell.x() + scrolled.x()) / GridMetrics::kCellWidth;
         EXPECT_EQ(std::size_t(row * columns + column), i);
         shown.push_back(i);
     }

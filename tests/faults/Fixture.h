@@ -4,7 +4,7 @@
 #include "catalogue/Station.h"
 #include "faults/Folder.h"
 #include "faults/Watchdog.h"
-#include "support/LauncherFixture.h"
+#include "support/linux/LauncherFixture.h"
 #include "ui/MainWindow.h"
 
 #include <memory>

@@ -9,8 +9,8 @@
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
-#include "support/JpegSamples.h"
-#include "support/PeakMemory.h"
+#include "support/linux/JpegSamples.h"
+#include "support/linux/PeakMemory.h"
 #include "ui/MainWindow.h"
 
 #include <QBuffer>

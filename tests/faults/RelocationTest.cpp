@@ -2,7 +2,7 @@
 // A server that relocates every request onward, for ever.
 #include "digest/Md5.h"
 #include "faults/Fixture.h"
-#include "net/HttpClient.h"
+#include "http/HttpClient.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include "PlayerFixture.h"
 #include "player/PlayerProcess.h"
 #include "support/EventLoop.h"
-#include "support/PeakMemory.h"
+#include "support/linux/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,7 +4,7 @@
 // volume reach it; a stream that never sounds is told.
 #include "PlayerFixture.h"
 #include "player/MpvReasons.h"
-#include "support/FakeMpv.h"
+#include "support/linux/FakeMpv.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "player/MpvSwitch.h"
 
 #include "PlayerFixture.h"
-#include "support/FakeMpv.h"
+#include "support/linux/FakeMpv.h"
 
 #include <QDir>
 #include <QElapsedTimer>

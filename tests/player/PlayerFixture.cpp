@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerFixture.h"
 
-#include "support/StandIns.h"
+#include "support/linux/StandIns.h"
 
 #include <QDir>
 #include <QFile>

@@ -359,12 +359,13 @@ TEST_F(PlayerSessionTest, ThePlaybackLastsAsLongAsItsPlayer)
     const std::string pidFile = path("bin2/mplayer.pid");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(pidFile).empty(); }, 5000));
     // Closed by the user after its first seconds: no failure, just the end.
-    QTest::qWait(int(std::chrono::milliseconds(PlayerProcess::kEarlyEnd).count()));
+    // (The first seconds' timer may fire a twentieth of them late.)
+    QTest::qWait(int(std::chrono::milliseconds(PlayerProcess::kEarlyEnd).count()) + 500);
     ::kill(std::stoi(readFile(pidFile)), SIGKILL);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.playback() == Playback::Stopped; }, 5000));
     EXPECT_EQ(seen, (std::vector<Playback>{Playback::Playing, Playback::Stopped}));
     EXPECT_EQ(session.station()->station, 7u) << "the last station played is kept";
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(failures.empty()) << told();
     // A station that cannot be played leaves the playback as it was.
     session.play({8, "Silent", "", {}, {}});
     EXPECT_EQ(session.station()->station, 7u);

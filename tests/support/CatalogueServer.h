@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
-#include <QTcpServer>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QTcpSocket;
-
 // A small web server on 127.0.0.1 for one test: it answers each request path
 // with what the test put there (404 otherwise), closes the connection after
 // every response, and records the paths asked for in order.
-class CatalogueServer : public QObject
+class CatalogueServer
 {
-    Q_OBJECT
 public:
     struct Response
     {
@@ -37,9 +33,12 @@ public:
     };
 
     CatalogueServer();
+    ~CatalogueServer();
+    CatalogueServer(const CatalogueServer&) = delete;
+    CatalogueServer& operator=(const CatalogueServer&) = delete;
 
     std::string url(const std::string& path) const;
-    void put(const std::string& path, Response response) { responses_[path] = std::move(response); }
+    void put(const std::string& path, Response response);
     void put(const std::string& path, std::string body)
     {
         put(path, Response{200, "OK", std::move(body), {}, false});
@@ -50,27 +49,15 @@ public:
     // Relocates the path, and the path followed by "/" and a number, to the
     // path followed by "/" and the next number: a chain that never ends. Each
     // relocation response carries `body`.
-    void relocateEndlessly(const std::string& path, std::string body = {})
-    {
-        endlessChains_[path] = std::move(body);
-    }
+    void relocateEndlessly(const std::string& path, std::string body = {});
 
-    const std::vector<std::string>& requests() const { return requests_; }
+    const std::vector<std::string>& requests() const;
     // Bytes sent of responses without end, in all.
-    qint64 endlessBytesSent() const { return endlessBytesSent_; }
+    std::int64_t endlessBytesSent() const;
     // Called with each request path as it arrives, before the response.
     std::function<void(const std::string& path)> onRequest;
 
 private:
-    void accept();
-    void read(QTcpSocket* socket);
-    void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
-    const Response& responseAt(const std::string& path) const;
-    std::optional<Response> chainResponseFor(const std::string& path) const;
-
-    QTcpServer server_;
-    std::map<std::string, Response> responses_;
-    std::map<std::string, std::string> endlessChains_;
-    std::vector<std::string> requests_;
-    qint64 endlessBytesSent_ = 0;
+    struct State;
+    std::unique_ptr<State> state_;
 };

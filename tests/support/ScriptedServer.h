@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QTcpServer>
+#include "support/TestTls.h"
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-class QTcpSocket;
 
 // What the server does about one request: send these pieces, each its own
 // write with a short pause before the next, then close the connection, keep
 // it, or send the filler over and over for as long as the client reads.
-// No pieces and Keep holds the connection without answering.
-struct Reply
+// No pieces and Keep holds the connection without sending anything.
+struct ScriptedResponse
 {
     enum class Then
     {
@@ -29,59 +27,52 @@ struct Reply
     std::string filler;
 };
 
-inline Reply closeAfter(std::vector<std::string> pieces)
+inline ScriptedResponse closeAfter(std::vector<std::string> pieces)
 {
-    return {std::move(pieces), Reply::Then::Close, {}};
+    return {std::move(pieces), ScriptedResponse::Then::Close, {}};
 }
-inline Reply keepAfter(std::vector<std::string> pieces)
+inline ScriptedResponse keepAfter(std::vector<std::string> pieces)
 {
-    return {std::move(pieces), Reply::Then::Keep, {}};
+    return {std::move(pieces), ScriptedResponse::Then::Keep, {}};
 }
-inline Reply endlessAfter(std::vector<std::string> pieces, std::string filler)
+inline ScriptedResponse endlessAfter(std::vector<std::string> pieces, std::string filler)
 {
-    return {std::move(pieces), Reply::Then::Endless, std::move(filler)};
+    return {std::move(pieces), ScriptedResponse::Then::Endless, std::move(filler)};
 }
 
-// A server on 127.0.0.1 (any free port) that answers each request it receives
-// with the next scripted reply, in order over all connections, and records
-// every request's bytes. With a certificate and key it speaks TLS.
-class ScriptedServer : public QTcpServer
+// A server on 127.0.0.1 (any free port) that sends each request it receives
+// the next scripted response, in order over all connections, and records
+// every request's bytes. With an identity it speaks TLS.
+class ScriptedServer
 {
 public:
-    explicit ScriptedServer(std::vector<Reply> replies = {});
-    ScriptedServer(std::vector<Reply> replies, QSslCertificate certificate, QSslKey key);
-    ~ScriptedServer() override;
+    explicit ScriptedServer(std::vector<ScriptedResponse> responses = {},
+                            std::optional<TestIdentity> identity = std::nullopt);
+    ~ScriptedServer();
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-    void add(Reply reply) { replies_.push_back(std::move(reply)); }
+    void add(ScriptedResponse response);
+    // Sends these bytes on each connection as soon as it is taken, before any
+    // request, and without TLS: a server that speaks something else.
+    void greetEachConnection(std::string bytes);
 
-    std::uint16_t port() const { return serverPort(); }
+    std::uint16_t port() const;
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path = "/", const std::string& scheme = "http") const;
 
     // The bytes of every request, in order.
-    const std::vector<std::string>& requests() const { return requests_; }
+    const std::vector<std::string>& requests() const;
     // For every request, the number of the connection it came on (0 for the first).
-    const std::vector<int>& requestConnections() const { return requestConnections_; }
-    int connectionCount() const { return connectionCount_; }
+    const std::vector<int>& requestConnections() const;
+    int connectionCount() const;
     // Bytes the system took from the server's sockets, over all connections.
-    std::uint64_t bytesSent() const { return bytesSent_; }
-
-protected:
-    void incomingConnection(qintptr descriptor) override;
+    std::uint64_t bytesSent() const;
 
 private:
-    void serve(QTcpSocket* socket, int connection);
-    void response(QTcpSocket* socket);
-    void sendPiece(QTcpSocket* socket, std::vector<std::string> pieces, std::size_t index,
-                   Reply::Then then, std::string filler);
-    void sendEndlessly(QTcpSocket* socket, const std::string& filler);
-
-    std::vector<Reply> replies_;
-    std::size_t nextReply_ = 0;
-    std::vector<std::string> requests_;
-    std::vector<int> requestConnections_;
-    int connectionCount_ = 0;
-    std::uint64_t bytesSent_ = 0;
-    QSslCertificate certificate_;
-    QSslKey key_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
+
+// A port on 127.0.0.1 where nothing listens, so that a connect is refused.
+std::uint16_t portWithoutServer();

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QTemporaryDir>
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,29 +9,22 @@
 class TempDir
 {
 public:
-    std::string path(std::string_view name = {}) const
-    {
-        const std::string root = dir_.path().toStdString();
-        return name.empty() ? root : root + "/" + std::string(name);
-    }
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
-    std::string write(std::string_view name, std::string_view bytes) const
-    {
-        const auto file = path(name);
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return file;
-    }
+    std::string path(std::string_view name = {}) const;
+
+    // Writes the bytes into a file of the folder; its path.
+    std::string write(std::string_view name, std::string_view bytes) const;
 
 private:
-    QTemporaryDir dir_;
+    std::string root_;
 };
 
 // The names in a folder, hidden ones included, sorted.
-inline std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
+std::vector<std::string> namesIn(const std::string& folder);
+
+// A file's whole contents; empty when it cannot be read.
+std::string fileContents(const std::string& path);

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/TestCertificates.h"
+#include "support/TestTls.h"
 
-#include <QByteArray>
+namespace {
 
 // Throwaway self-signed certificates and keys for the tests' TLS servers only,
 // valid from 2000 to 2100 so that no test depends on the clock. Made with the
 // openssl command line tool ("ca -selfsign" with those dates), P-256 keys.
-
-namespace {
 
 const char* const kServerCertificate = R"pem(-----BEGIN CERTIFICATE-----
 MIIBdDCCARqgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
@@ -45,20 +43,11 @@ w3zGpoqA0/Mj06fzFh/A3khCkzXHaYkFPXswmh3CLyhhp2xKTjMuphZ0
 -----END PRIVATE KEY-----
 )pem";
 
-TestIdentity identity(const char* certificate, const char* key)
-{
-    return {QSslCertificate(QByteArray(certificate), QSsl::Pem),
-            QSslKey(QByteArray(key), QSsl::Ec, QSsl::Pem)};
-}
-
 } // namespace
 
-TestIdentity serverFor127001()
+PemIdentity pemOf(TestIdentity identity)
 {
-    return identity(kServerCertificate, kServerKey);
-}
-
-TestIdentity serverForAnotherName()
-{
-    return identity(kOtherNameCertificate, kOtherNameKey);
+    if (identity == TestIdentity::For127001)
+        return {kServerCertificate, kServerKey};
+    return {kOtherNameCertificate, kOtherNameKey};
 }

@@ -222,7 +222,7 @@ TEST_F(CatalogueCheckTest, ControlCharactersFromTheServerAreShownEscaped)
 // Launchers take only the digest file's first 32 characters: a served digest
 // file that never ends is read no further than a few KiB, and the check goes
 // on as usual.
-TEST_F(CatalogueCheckTest, ADigestAnswerWithoutEndIsCutShort)
+TEST_F(CatalogueCheckTest, ADigestResponseWithoutEndIsCutShort)
 {
     CatalogueServer server;
     server.putFolder(dir.path("site"));

@@ -2,8 +2,8 @@
 #pragma once
 
 // quelmor-publish run in a folder of its own, with two logos at hand.
-#include "support/JpegSamples.h"
 #include "support/TempDir.h"
+#include "support/linux/JpegSamples.h"
 #include "tools/ToolRun.h"
 
 #include <filesystem>

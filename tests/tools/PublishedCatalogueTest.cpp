@@ -2,8 +2,8 @@
 // What quelmor-publish makes, served as it is by a web server, is what a
 // launcher fetches, trusts and lays out.
 #include "digest/Md5.h"
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"

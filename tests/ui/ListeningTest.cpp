@@ -4,10 +4,10 @@
 // it. mpv is a stand-in that speaks its control socket's JSON (FakeMpv),
 // which takes every station; the desktop is a session bus of the test's own.
 #include "mpris/MprisService.h"
-#include "support/FakeMpv.h"
-#include "support/LauncherFixture.h"
-#include "support/SessionBus.h"
-#include "support/WindowStart.h"
+#include "support/linux/FakeMpv.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/SessionBus.h"
+#include "support/linux/WindowStart.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
@@ -110,7 +110,7 @@ protected:
     bool playingIs(std::optional<std::size_t> station) const
     {
         for (std::size_t i = 0; i < model().stations().size(); ++i)
-            if (model().data(model().indexOf(i), StationModel::kPlayingRole).toBool() !=
+            if (model().data(model().indexOf(i), StationModel::PlayingRole).toBool() !=
                 (station == i))
                 return false;
         return model().playing() == station;

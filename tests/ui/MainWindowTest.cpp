@@ -2,8 +2,8 @@
 #include "ui/MainWindow.h"
 
 #include "digest/Md5.h"
-#include "support/LauncherFixture.h"
-#include "support/WindowStart.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/WindowStart.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
 

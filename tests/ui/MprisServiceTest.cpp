@@ -4,7 +4,7 @@
 // as a sound menu does, over Qt D-Bus.
 #include "mpris/MprisService.h"
 
-#include "support/SessionBus.h"
+#include "support/linux/SessionBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

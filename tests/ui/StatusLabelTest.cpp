@@ -4,7 +4,7 @@
 // and the latest wins.
 #include "ui/StatusLabel.h"
 
-#include "support/WindowStart.h"
+#include "support/linux/WindowStart.h"
 
 #include <QScreen>
 #include <QTest>

@@ -4,9 +4,9 @@
 // subscribes to them the way Plasma's task manager does.
 #include "ui/TaskbarProgress.h"
 
-#include "support/LauncherFixture.h"
-#include "support/SessionBus.h"
-#include "support/WindowStart.h"
+#include "support/linux/LauncherFixture.h"
+#include "support/linux/SessionBus.h"
+#include "support/linux/WindowStart.h"
 #include "ui/MainWindow.h"
 
 #include <QDBusArgument>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Error.h"
-#include "core/FileDescriptor.h"
+#include "platform/linux/FileDescriptor.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/publish/BaseUrl.h"
 
-#include "net/UrlParts.h"
+#include "http/UrlParts.h"
 #include "tools/common/UsageError.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "catalogue/DigestResponse.h"
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
-#include "net/DocumentSink.h"
-#include "net/HttpClient.h"
-#include "net/HttpTransfer.h"
+#include "http/BodySink.h"
+#include "http/HttpClient.h"
+#include "http/HttpTransfer.h"
 #include "tools/publish/StreamUrls.h"
 
 #include <QEventLoop>
@@ -51,26 +51,23 @@ private:
     std::string folder_;
 };
 
-// Keeps a document's first `kept` bytes, and ends the transfer as soon as the
-// document passes `read` bytes, as the launcher's own downloads do. A sink
-// that throws ends its transfer without failing it.
-class LimitedSink : public DocumentSink
+// Keeps a body's first `kept` bytes, and stops the transfer as soon as the
+// body passes `read` bytes, as the launcher's own downloads do.
+class LimitedSink : public BodySink
 {
 public:
     LimitedSink(std::uint64_t kept, std::uint64_t read) : kept_(kept), read_(read) {}
 
-    void begin() override { begun_ = true; }
-    void write(std::string_view piece) override
+    bool write(std::string_view body) override
     {
         const std::uint64_t room = kept_ - bytes_.size();
-        bytes_.append(piece.substr(0, std::min<std::uint64_t>(piece.size(), room)));
-        passedLimit_ = passedLimit_ || piece.size() > room;
-        seen_ += piece.size();
-        if (seen_ > read_)
-            throw Error("past the size limit");
+        bytes_.append(body.substr(0, std::min<std::uint64_t>(body.size(), room)));
+        passedLimit_ = passedLimit_ || body.size() > room;
+        seen_ += body.size();
+        return seen_ <= read_;
     }
 
-    bool begun() const { return begun_; }
+    bool begun() const { return seen_ > 0; }
     bool passedLimit() const { return passedLimit_; }
     std::string& bytes() { return bytes_; }
 
@@ -78,7 +75,6 @@ private:
     std::uint64_t kept_;
     std::uint64_t read_;
     std::uint64_t seen_ = 0;
-    bool begun_ = false;
     bool passedLimit_ = false;
     std::string bytes_;
 };
@@ -99,7 +95,7 @@ public:
     }
     std::string fetchStart(const std::string& name, std::size_t count) override
     {
-        LimitedSink sink(count, std::max(count, kMaxDigestAnswer));
+        LimitedSink sink(count, std::max(count, kMaxDigestResponse));
         get(name, sink);
         return std::move(sink.bytes());
     }
@@ -109,19 +105,20 @@ private:
     // transfer runs one until it has ended.
     void get(const std::string& name, LimitedSink& sink)
     {
-        const auto transfer = client_.get(where(name), sink);
         QEventLoop loop;
-        QObject::connect(transfer.get(), &HttpTransfer::finished, &loop, &QEventLoop::quit);
+        const auto transfer = client_.get(where(name), sink, [&loop] { loop.quit(); });
         loop.exec();
-        if (transfer->failure())
-            throw UnreadableFile("cannot be fetched: " + transfer->cause(), 0);
+        const auto& failure = transfer->failure();
         const int status = transfer->status();
-        // The client stops after its last relocation without a document.
-        if (status >= 300 && status < 400 && !sink.begun())
+        // The client stops after its last relocation without a body.
+        if ((!failure || failure->kind == Failure::Kind::TooManyRelocations) && status >= 300 &&
+            status < 400 && !sink.begun())
             throw UnreadableFile("cannot be fetched: still relocated after " +
                                      std::to_string(HttpClient::kMaxRelocations) +
                                      " relocations, the most launchers follow",
                                  0);
+        if (failure)
+            throw UnreadableFile("cannot be fetched: " + failure->text, 0);
     }
 
     std::string baseUrl_;

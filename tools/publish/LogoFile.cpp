@@ -3,9 +3,9 @@
 
 #include "catalogue/LogoCache.h"
 #include "core/Error.h"
-#include "core/Files.h"
 #include "digest/Md5.h"
 #include "image/JpegPicture.h"
+#include "platform/linux/PosixFiles.h"
 
 #include <QImageReader>
 

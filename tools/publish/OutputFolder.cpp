@@ -2,8 +2,8 @@
 #include "tools/publish/OutputFolder.h"
 
 #include "catalogue/CatalogueFileNames.h"
-#include "core/Files.h"
 #include "digest/Md5.h"
+#include "platform/linux/PosixFiles.h"
 #include "tools/publish/Catalogue.h"
 #include "tools/publish/LogoFile.h"
 #include "tools/publish/PendingFile.h"

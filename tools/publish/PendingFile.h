@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/TemporaryFile.h"
+#include "platform/linux/PosixTemporaryFile.h"
 
 #include <functional>
 #include <optional>
@@ -34,7 +34,7 @@ public:
     const std::string& path() const { return file_.finalPath(); }
 
 private:
-    TemporaryFile file_;
+    PosixTemporaryFile file_;
 };
 
 // Gives a file just made the permissions, exactly, and then its contents: 0,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/publish/RegularFile.h"
 
-#include "core/FileDescriptor.h"
+#include "platform/linux/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>

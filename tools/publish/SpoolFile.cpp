@@ -2,7 +2,7 @@
 #include "tools/publish/SpoolFile.h"
 
 #include "core/Error.h"
-#include "core/Files.h"
+#include "platform/linux/PosixFiles.h"
 #include "tools/publish/RegularFile.h"
 
 #include <algorithm>

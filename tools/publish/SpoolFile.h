@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/FileDescriptor.h"
 #include "digest/Md5.h"
+#include "platform/linux/FileDescriptor.h"
 
 #include <cstdint>
 #include <memory>

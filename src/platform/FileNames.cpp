@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts of Files.h that only read names, the same on every platform.
+#include "platform/Files.h"
+
+namespace quelmor {
+
+std::string parentFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".part";
+    constexpr std::size_t kSalt = 8;
+    // The leading dot, a final name of at least one character, the dot before
+    // the salt, the salt and the suffix.
+    if (name.size() < 1 + 1 + 1 + kSalt + kSuffix.size() || name[0] != '.' ||
+        !name.ends_with(kSuffix))
+        return std::nullopt;
+    const std::size_t saltStart = name.size() - kSuffix.size() - kSalt;
+    if (name[saltStart - 1] != '.')
+        return std::nullopt;
+    for (const char c : name.substr(saltStart, kSalt))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    return name.substr(1, saltStart - 2);
+}
+
+} // namespace quelmor

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/CatalogueServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+struct CatalogueServer::State : QObject
+{
+    explicit State(CatalogueServer& owner) : server(owner) {}
+
+    void accept();
+    void read(QTcpSocket* socket);
+    void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
+    const Response& responseAt(const std::string& path) const;
+    std::optional<Response> chainResponseFor(const std::string& path) const;
+
+    CatalogueServer& server;
+    QTcpServer listener;
+    std::map<std::string, Response> responses;
+    std::map<std::string, std::string> endlessChains;
+    std::vector<std::string> requests;
+    std::int64_t endlessBytesSent = 0;
+};
+
+CatalogueServer::CatalogueServer() : state_(std::make_unique<State>(*this))
+{
+    state_->listener.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&state_->listener, &QTcpServer::newConnection, state_.get(),
+                     [state = state_.get()] { state->accept(); });
+}
+
+CatalogueServer::~CatalogueServer() = default;
+
+std::string CatalogueServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(state_->listener.serverPort()) + path;
+}
+
+void CatalogueServer::put(const std::string& path, Response response)
+{
+    state_->responses[path] = std::move(response);
+}
+
+void CatalogueServer::relocateEndlessly(const std::string& path, std::string body)
+{
+    state_->endlessChains[path] = std::move(body);
+}
+
+const std::vector<std::string>& CatalogueServer::requests() const
+{
+    return state_->requests;
+}
+
+std::int64_t CatalogueServer::endlessBytesSent() const
+{
+    return state_->endlessBytesSent;
+}
+
+void CatalogueServer::putFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        put("/" + fs::relative(entry.path(), folder).generic_string(),
+            std::string(std::istreambuf_iterator<char>(file), {}));
+    }
+}
+
+void CatalogueServer::State::accept()
+{
+    while (QTcpSocket* socket = listener.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void CatalogueServer::State::read(QTcpSocket* socket)
+{
+    auto buffer = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", buffer);
+    if (!buffer.contains("\r\n\r\n") || socket->property("answered").toBool())
+        return;
+    socket->setProperty("answered", true);
+
+    const auto requestLine = buffer.left(buffer.indexOf("\r\n"));
+    const auto parts = requestLine.split(' ');
+    const std::string path = parts.size() >= 2 ? parts[1].toStdString() : std::string();
+    requests.push_back(path);
+    if (server.onRequest)
+        server.onRequest(path);
+
+    // Responses are written from where they are kept, not copied: a test of a
+    // huge response measures the launcher's memory, not the server's.
+    const std::optional<Response> chained = chainResponseFor(path);
+    const Response& response = chained ? *chained : responseAt(path);
+    if (response.hold)
+        return;
+    const auto write = [socket](const std::string& bytes) {
+        socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    };
+    if (response.raw) {
+        write(*response.raw);
+    } else {
+        write("HTTP/1.0 " + std::to_string(response.status) + " " + response.reason + "\r\n" +
+              "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
+              response.extraHeaders + "\r\n");
+        write(response.body);
+    }
+    if (response.endless)
+        sendWithoutEnd(socket, *response.endless);
+    else if (!response.keepOpen)
+        socket->disconnectFromHost();
+}
+
+void CatalogueServer::State::sendWithoutEnd(QTcpSocket* socket, const std::string& filler)
+{
+    // Kept short, so the bytes counted are about those the client took.
+    constexpr qint64 kQueued = 256 * 1024;
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece.append(filler.data(), qsizetype(filler.size()));
+    const auto topUp = [this, socket, piece] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < kQueued) {
+            socket->write(piece);
+            endlessBytesSent += piece.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
+}
+
+const CatalogueServer::Response& CatalogueServer::State::responseAt(const std::string& path) const
+{
+    static const Response notFound{404, "Not Found", "no such file"};
+    const auto found = responses.find(path);
+    return found != responses.end() ? found->second : notFound;
+}
+
+std::optional<CatalogueServer::Response>
+CatalogueServer::State::chainResponseFor(const std::string& path) const
+{
+    for (const auto& [start, body] : endlessChains) {
+        int link = 0;
+        if (path != start) {
+            const std::string prefix = start + "/";
+            if (path.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string number = path.substr(prefix.size());
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            link = std::stoi(number);
+        }
+        return Response{302, "Found", body,
+                        "Location: " + server.url(start + "/" + std::to_string(link + 1)) + "\r\n"};
+    }
+    return std::nullopt;
+}
