@@ -55,8 +55,9 @@ constexpr const char* kHelp =
     "forward.\n"
     "\n"
     "Exit status: 0 when the window is closed after a start that showed its grid,\n"
-    "or during the update; 1 after the failure message or an error; 2 for a\n"
-    "command line that is not understood.\n"
+    "or during the update, and for a second start that brought the first forward;\n"
+    "1 after the failure message or an error, or Cancel when the settings are asked\n"
+    "for; 2 for a command line that is not understood.\n"
     "\n"
     "For this user in this folder:\n";
 

@@ -108,9 +108,19 @@ void FirstStartDialog::install()
         told_->setText(told_->text().isEmpty() ? displayText(line)
                                                : told_->text() + u'\n' + displayText(line));
         told_->show();
+        fitHeight();
     });
     connect(installing_.get(), &SettingsInstall::finished, this, &FirstStartDialog::installed);
     installing_->start();
+}
+
+// Wrapped lines need the height their width gives them, which a window's
+// minimum size does not take in: the dialog grows to it, as wide as it is.
+void FirstStartDialog::fitHeight()
+{
+    layout()->activate();
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void FirstStartDialog::installed(int status)

@@ -40,6 +40,7 @@ private:
     void chooseFile();
     void install();
     void installed(int status);
+    void fitHeight();
 
     std::string destination_;
     QLabel* intro_;

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -154,6 +155,8 @@ TEST_F(FirstStartTest, ARefusedAnswerIsToldAsTheCommandTellsIt)
         EXPECT_FALSE(std::filesystem::exists(installed()));
         EXPECT_EQ(window->phase(), MainWindow::Phase::AskingForSettings);
         EXPECT_TRUE(question->isVisible());
+        // The lines told fit in the dialog, wrapped as they are.
+        EXPECT_GE(question->height(), question->layout()->totalHeightForWidth(question->width()));
     }
     // Corrected, it is installed.
     answer(*question, server.url("/distribute.url"));
