@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the demo stations' streams: a few seconds of a tune of its own for
-each station, as a WAV file at the stream path the stations file gives.
+"""Writes the demo stations' streams: a tune of its own for each station, over
+and over for some twenty seconds, as a WAV file at the stream path the
+stations file gives.
 
 Usage: make-streams.py STATIONS OUTDIR
 Only stream URLs that are relative paths are written; they are made under OUTDIR.
@@ -14,6 +15,10 @@ import wave
 
 RATE = 22050
 NOTE_SECONDS = 0.3
+# A station plays on: the launcher takes a player that ends in its first
+# seconds for one that failed, so a tune is played for a while (8 notes
+# of 0.3 s, 8 times: 19.2 s).
+TUNE_REPEATS = 8
 # Semitone steps of the tune each station plays, from its own root note.
 TUNES = [
     [0, 4, 7, 12, 7, 4, 0, 7],    # major arpeggio
@@ -69,7 +74,7 @@ def main():
             sound.setnchannels(1)
             sound.setsampwidth(2)
             sound.setframerate(RATE)
-            samples = tune(index)
+            samples = tune(index) * TUNE_REPEATS
             sound.writeframes(struct.pack("<%dh" % len(samples), *samples))
 
 

@@ -20,6 +20,7 @@ packages=(
   lintian                 # Debian's checks of the package
   python3                 # the web server of the demo and of the package test (demo/serve.py)
   xvfb x11-utils          # an X server for the package test, and xwininfo to see its window
+  x11-apps                # xwd, a grab of the screen for the end-to-end test to read pixels from
   mpv xdotool             # the real player, and clicks from outside, for the end-to-end test
   dbus-daemon             # a session bus of the task-bar test's own (dbus-daemon and session.conf)
 )

@@ -22,17 +22,21 @@ constexpr const char* kHelp =
     "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n"
     "Brings the station catalogue up to date from its publisher, then shows a logo\n"
     "per station. A click on a logo, or Enter or Space on the focused one, plays\n"
-    "that station; Tab and the arrow keys move the focus.\n"
+    "that station, which is marked; Esc, or Stop in a logo's menu, stops it. Tab\n"
+    "and the arrow keys move the focus. The desktop's media controls and keys\n"
+    "reach the station playing too (MPRIS).\n"
     "\n"
     "The player is the first of:\n"
     "  1. the program $QUELMOR_PLAYER names, given the stream URL;\n"
     "  2. the key player in $XDG_CONFIG_HOME/quelmor/quelmor.conf, a command line as\n"
     "     a menu entry's Exec key writes it, %u for the URL, for example:\n"
     "       [General]\n"
-    "       player=mpv --no-video %u\n"
+    "       player=mpv --force-window --volume=70 %u\n"
     "  3. mpv, vlc, celluloid or mplayer, the first on PATH: the next station plays\n"
     "     in the same player window;\n"
     "  4. the desktop's player, through xdg-open on a playlist of the station.\n"
+    "One player plays at a time: the one started before ends first. A player that\n"
+    "ends in its first three seconds has failed, and is reported.\n"
     "\n"
     "Files, looked for in this order:\n"
     "  distribute.url  the publisher's addresses and the grid: distribute.url in the\n"
@@ -46,10 +50,14 @@ constexpr const char* kHelp =
     "--install-settings SOURCE installs a publisher's distribute.url, a file or an\n"
     "http or https address, as $XDG_CONFIG_HOME/quelmor/distribute.url, after\n"
     "checking its six lines; --force replaces different settings already there.\n"
+    "Without settings in any place looked in, the window asks for them and installs\n"
+    "them so. A second start with the same settings brings the first one's window\n"
+    "forward.\n"
     "\n"
     "Exit status: 0 when the window is closed after a start that showed its grid,\n"
-    "or during the update; 1 after the failure message or an error; 2 for a\n"
-    "command line that is not understood.\n"
+    "or during the update, and for a second start that brought the first forward;\n"
+    "1 after the failure message or an error, or Cancel when the settings are asked\n"
+    "for; 2 for a command line that is not understood.\n"
     "\n"
     "For this user in this folder:\n";
 
@@ -60,7 +68,7 @@ void printHelp()
     // The paths are made of the working folder's and the home folder's names.
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
                 terminalText(locations.settingsFile).c_str(),
-                fileExists(locations.settingsFile) ? "" : " (none: the start fails)",
+                fileExists(locations.settingsFile) ? "" : " (none: the start asks for it)",
                 terminalText(locations.controlFile).c_str(),
                 terminalText(locations.logoFolder).c_str());
 }

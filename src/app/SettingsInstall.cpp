@@ -53,19 +53,19 @@ void SettingsInstall::start()
         return;
     }
     if (schemeLength(request_.source) > 0 && !somethingAt(request_.source)) {
-        logLine(request_.source + ": only a file or an http or https address can be installed");
+        problem(request_.source + ": only a file or an http or https address can be installed");
         return end(1);
     }
     // Says why what is there cannot be read: missing, no access, or no
     // regular file (a FIFO, a device, a folder), which is never opened.
     const OpenedForReading source = openForReading(request_.source, ShareMode::DenyWrite);
     if (source.failure) {
-        logLine(request_.source + ": " + source.failure->reason);
+        problem(request_.source + ": " + source.failure->reason);
         return end(1);
     }
     const auto text = readOpenFile(source.file, kMaxSettingsFileSize);
     if (!text) {
-        logLine(request_.source + ": larger than the limit of " + sizeLimitText());
+        problem(request_.source + ": larger than the limit of " + sizeLimitText());
         return end(1);
     }
     install(*text);
@@ -75,17 +75,17 @@ void SettingsInstall::fetched()
 {
     const std::unique_ptr<HttpTransfer> transfer = std::move(transfer_);
     if (const auto& failure = transfer->failure()) {
-        logLine(request_.source + ": " + failure->text);
+        problem(request_.source + ": " + failure->text);
         return end(1);
     }
     // Responses that fail no transfer are no settings file either: the page
     // of a 401, say.
     if (transfer->status() != kHttpOk) {
-        logLine(request_.source + ": " + transfer->statusText());
+        problem(request_.source + ": " + transfer->statusText());
         return end(1);
     }
     if (sink_->cutShort() || sink_->bytes().size() > kMaxSettingsFileSize) {
-        logLine(request_.source + ": larger than the limit of " + sizeLimitText());
+        problem(request_.source + ": larger than the limit of " + sizeLimitText());
         return end(1);
     }
     install(sink_->bytes());
@@ -95,9 +95,9 @@ void SettingsInstall::install(const std::string& text)
 {
     const auto problems = settingsFileProblems(text);
     if (!problems.empty()) {
-        logLine(request_.source + ": not a settings file:");
-        for (const std::string& problem : problems)
-            logLine("  " + problem);
+        problem(request_.source + ": not a settings file:");
+        for (const std::string& fault : problems)
+            problem("  " + fault);
         return end(1);
     }
     // Read as the source is, so that a FIFO there cannot hang the install.
@@ -105,20 +105,20 @@ void SettingsInstall::install(const std::string& text)
     const FileRead read =
         readFileInto(destination_, ShareMode::DenyNone, kMaxSettingsFileSize, present);
     if (read.openFailure) {
-        logLine(destination_ + ": " + read.openFailure->reason);
+        problem(destination_ + ": " + read.openFailure->reason);
         return end(1);
     }
     if (read.read && present == text) {
-        std::printf("%s is installed already\n", terminalText(destination_).c_str());
+        note(destination_ + " is installed already");
         return end(0);
     }
     if (somethingAt(destination_) && !request_.force) {
-        logLine(destination_ + " holds other settings; --force replaces them");
+        problem(destination_ + " holds other settings; --force replaces them");
         return end(1);
     }
     const std::string folder = parentFolder(destination_);
     if (const auto failure = makeFolders(folder)) {
-        logLine("cannot make the folder " + folder + ": " + failure->reason);
+        problem("cannot make the folder " + folder + ": " + failure->reason);
         return end(1);
     }
     TemporaryFile file(destination_);
@@ -130,12 +130,23 @@ void SettingsInstall::install(const std::string& text)
     if (!failure)
         failure = file.replaceFinal();
     if (failure) {
-        logLine("cannot write in " + folder + ": " + failure->reason);
+        problem("cannot write in " + folder + ": " + failure->reason);
         return end(1);
     }
-    std::printf("Installed %s as %s\n", terminalText(request_.source).c_str(),
-                terminalText(destination_).c_str());
+    note("Installed " + request_.source + " as " + destination_);
     end(0);
+}
+
+void SettingsInstall::problem(const std::string& line)
+{
+    logLine(line);
+    emit told(line, true);
+}
+
+void SettingsInstall::note(const std::string& line)
+{
+    std::printf("%s\n", terminalText(line).c_str());
+    emit told(line, false);
 }
 
 void SettingsInstall::end(int status)

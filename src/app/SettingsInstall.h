@@ -22,7 +22,8 @@ struct SettingsInstallRequest
 // launcher finds the catalogue from wherever it is started. The source is read,
 // or fetched with the launcher's own client and limits, checked to be a
 // settings file, and written in one rename. Nothing is written when anything
-// is wrong; what went wrong goes to the standard error.
+// is wrong; what went wrong goes to the standard error, and every line
+// written is told as well, for a window to show.
 class SettingsInstall : public QObject
 {
     Q_OBJECT
@@ -35,12 +36,17 @@ public:
     void start();
 
 signals:
+    // Each line as it is written: to the standard error for a problem, with
+    // the program's name before it, else to the standard output.
+    void told(const std::string& line, bool problem);
     // 0 when the settings are in place, 1 when they are not.
     void finished(int status);
 
 private:
     void fetched();
     void install(const std::string& text);
+    void problem(const std::string& line);
+    void note(const std::string& line);
     void end(int status);
 
     SettingsInstallRequest request_;

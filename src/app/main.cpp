@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
+#include "app/FirstStartDialog.h"
+#include "app/InstanceGuard.h"
 #include "app/ProcessSurroundings.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsInstall.h"
 #include "core/TerminalText.h"
+#include "platform/Files.h"
+#include "platform/linux/PosixFiles.h"
+#include "player/PlayerSession.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -59,10 +64,23 @@ int main(int argc, char** argv)
     // its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELMOR_APP_ID));
     const quelmor::QuitSignals quitSignals;
+    const auto surroundings = quelmor::surroundingsOfThisProcess();
+    const auto locations = quelmor::locateCatalogue(surroundings, quelmor::userMayWriteIn);
+    // A catalogue without settings yet is the one the first start installs.
+    const auto installed = quelmor::userDistributionSettingsFile(surroundings);
+    quelmor::InstanceGuard guard(quelmor::PlayerSession::runtimeFolder(),
+                                 quelmor::fileExists(locations.settingsFile) || !installed
+                                     ? locations.settingsFile
+                                     : *installed);
+    if (guard.claim() == quelmor::InstanceGuard::Claim::HandedOver)
+        return 0;
     int status = 0;
     try {
-        quelmor::MainWindow window(quelmor::locateThisCatalogue());
+        quelmor::MainWindow window(locations);
         QObject::connect(&quitSignals, &quelmor::QuitSignals::received, &window, &QWidget::close);
+        QObject::connect(&guard, &quelmor::InstanceGuard::forwardAsked, &window,
+                         &quelmor::MainWindow::bringForward);
+        quelmor::askForSettingsAtFirstStart(window, surroundings);
         window.show();
         status = app->exec();
     } catch (...) {

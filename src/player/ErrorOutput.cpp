@@ -94,22 +94,29 @@ void ErrorOutput::close()
 
 QString ErrorOutput::lastLine() const
 {
+    const QStringList lines = lastLines(1);
+    return lines.isEmpty() ? QString() : lines.front();
+}
+
+QStringList ErrorOutput::lastLines(qsizetype count) const
+{
     QByteArray kept;
     if (wrapped_)
         kept.append(kept_.data() + end_, qsizetype(kKept - end_));
     kept.append(kept_.data(), qsizetype(end_));
     // A carriage return ends a line as a terminal shows it, too.
+    QStringList lines;
     qsizetype end = kept.size();
-    while (end > 0) {
+    while (end > 0 && lines.size() < count) {
         qsizetype start = end;
         while (start > 0 && kept[start - 1] != '\n' && kept[start - 1] != '\r')
             --start;
         const QString line = QString::fromUtf8(kept.mid(start, end - start)).trimmed();
         if (!line.isEmpty())
-            return line.left(kShownLine);
+            lines.prepend(line.left(kShownLine));
         end = start - 1;
     }
-    return {};
+    return lines;
 }
 
 } // namespace quelmor

@@ -4,6 +4,7 @@
 #include "platform/linux/FileDescriptor.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
     void finish();
     // The last line kept, without its line end; empty when there is none.
     QString lastLine() const;
+    // The last lines kept that hold more than white space, the latest last,
+    // each trimmed and cut as lastLine() cuts it.
+    QStringList lastLines(qsizetype count) const;
 
 private:
     // One read: false at the pipe's end or on an error, which closes it.

@@ -9,6 +9,18 @@
 
 namespace quelmor {
 
+// How mpv shows a station: the title of its window, and the picture it shows
+// while the sound plays (a file, or empty for none).
+struct MpvLook
+{
+    QString title;
+    QString coverArt;
+};
+
+// mpv's options for one entry of its playlist that show the station so,
+// written for a loadfile command.
+QString mpvEntryOptions(const MpvLook& look);
+
 // Asks the mpv that listens on a control socket to play a stream in place of
 // what it plays, and hears its answer on the event loop: mpv answers every
 // command it reads. Whatever holds the socket and does not answer within
@@ -23,12 +35,16 @@ public:
     // comes after.
     static constexpr std::chrono::seconds kAnswerTime{1};
 
-    MpvSwitch(QString socketPath, QString url, QObject* parent = nullptr);
+    MpvSwitch(QString socketPath, QString url, MpvLook look, QObject* parent = nullptr);
     ~MpvSwitch() override;
 
     // Connects and sends the command. finished() comes from the event loop,
     // never from within this call; the connection ends when this goes.
     void start();
+
+    // The playlist entry mpv made of the stream, once it took it; 0 when it
+    // did not say.
+    qint64 entry() const { return entry_; }
 
 signals:
     void finished(bool taken);
@@ -40,9 +56,11 @@ private:
 
     QString socketPath_;
     QString url_;
+    MpvLook look_;
     QLocalSocket socket_;
     QTimer deadline_;
     bool done_ = false;
+    qint64 entry_ = 0;
 };
 
 } // namespace quelmor

@@ -54,11 +54,13 @@ QStringList knownArguments(const KnownPlayer& player, const QString& mpvSocket)
     const QString name = QString::fromLatin1(player.name);
     if (name == QStringLiteral("mpv")) {
         // As mpv's own menu entry starts it, with a window also for a
-        // stream of sound alone. Its error messages are kept to tell why it
-        // ended; a status line is written only to a terminal.
+        // stream of sound alone. Its warnings and errors are kept to tell
+        // why it ended (FFmpeg tells an HTTP error as a warning); a status
+        // line is written only to a terminal. A stream that fails is not
+        // handed to youtube-dl, which has nothing to say of a station.
         QStringList arguments{QStringLiteral("--player-operation-mode=pseudo-gui"),
                               QStringLiteral("--terminal=yes"),
-                              QStringLiteral("--msg-level=all=error")};
+                              QStringLiteral("--msg-level=all=warn"), QStringLiteral("--ytdl=no")};
         // Without a folder of the launcher's own for it, mpv has no control
         // socket, and each station starts it anew.
         if (!mpvSocket.isEmpty())

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -86,9 +87,17 @@ private:
 
 } // namespace
 
-PlayerProcess::PlayerProcess(QString program, QStringList arguments, QObject* parent)
-    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments))
+PlayerProcess::PlayerProcess(QString program, QStringList arguments, Handing handing,
+                             Messages messages, QObject* parent)
+    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)),
+      handing_(handing), messages_(messages)
 {
+    endPatience_.setSingleShot(true);
+    // Still there: the leader has not been reaped, so its group is its own.
+    connect(&endPatience_, &QTimer::timeout, this, [this] {
+        if (running_)
+            ::kill(-pid_, SIGKILL);
+    });
     earlyWindow_.setSingleShot(true);
     // Past its first seconds, what the player writes is no one's business.
     connect(&earlyWindow_, &QTimer::timeout, this, [this] { errors_.reset(); });
@@ -106,7 +115,12 @@ std::optional<QString> PlayerProcess::start()
     errors_ = std::make_unique<ErrorOutput>();
     SpawnSetup setup;
     ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const bool bothOutputs = messages_ == Messages::OnBothOutputs && errors_->isOpen();
+    if (bothOutputs)
+        ::posix_spawn_file_actions_adddup2(setup.actions(), errors_->writeEnd(), STDOUT_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                           0);
     if (errors_->isOpen())
         ::posix_spawn_file_actions_adddup2(setup.actions(), errors_->writeEnd(), STDERR_FILENO);
     else
@@ -155,10 +169,14 @@ std::optional<QString> PlayerProcess::start()
     return std::nullopt;
 }
 
-void PlayerProcess::terminate()
+void PlayerProcess::end()
 {
-    if (running_)
-        ::kill(pid_, SIGTERM);
+    if (!running_ || std::exchange(ending_, true))
+        return;
+    // Its own session made it the leader of a group of its own: a script
+    // and the player it started both hear it.
+    ::kill(-pid_, SIGTERM);
+    endPatience_.start(kEndPatience);
 }
 
 void PlayerProcess::reap()
@@ -174,26 +192,30 @@ void PlayerProcess::reap()
     if (exitNotifier_)
         exitNotifier_->setEnabled(false);
     exitPoll_.stop();
-    const bool early = earlyWindow_.isActive();
+    endPatience_.stop();
+    const bool early = earlyWindow_.isActive() && !ending_;
     earlyWindow_.stop();
     const bool failed =
         reaped > 0 && ((WIFEXITED(status) && WEXITSTATUS(status) != 0) || WIFSIGNALED(status));
-    if (early && failed) {
+    if (early && (failed || handing_ == Handing::None)) {
         QString why =
-            WIFEXITED(status)
+            !failed ? QStringLiteral("it ended at once")
+            : WIFEXITED(status)
                 ? QStringLiteral("it ended at once with status %1").arg(WEXITSTATUS(status))
                 : QStringLiteral("it was ended at once by signal %1 (%2)")
                       .arg(WTERMSIG(status))
                       .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
+        QStringList lines;
         if (errors_) {
             errors_->finish();
-            if (const QString line = errors_->lastLine(); !line.isEmpty())
-                why += QStringLiteral(": ") + line;
+            lines = errors_->lastLines(kLastLines);
+            if (!lines.isEmpty())
+                why += QStringLiteral(": ") + lines.back();
         }
         errors_.reset();
         // Whoever hears of it may let the process go.
         const QPointer<PlayerProcess> alive(this);
-        emit failedEarly(why);
+        emit failedEarly(why, lines);
         if (!alive)
             return;
     }

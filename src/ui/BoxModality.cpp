@@ -2,8 +2,8 @@
 #include "ui/BoxModality.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
-#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 
@@ -55,8 +55,7 @@ bool isPress(QEvent::Type type)
 
 } // namespace
 
-BoxModality::BoxModality(QMessageBox& box, QWidget& window)
-    : QObject(&box), box_(box), window_(window)
+BoxModality::BoxModality(QDialog& box, QWidget& window) : QObject(&box), box_(box), window_(window)
 {
     box.addActions(window.actions());
     // The platform's input reaches the window's QWindow first, and what the

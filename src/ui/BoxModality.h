@@ -3,12 +3,12 @@
 
 #include <QObject>
 
-class QMessageBox;
+class QDialog;
 class QWidget;
 
 namespace quelmor {
 
-// Makes a message box modal to the window it belongs over, short of Qt's own
+// Makes a message box, or another dialog, modal to the window it belongs over, short of Qt's own
 // modality: Qt drops the close a window manager sends to a window that a
 // modal box blocks, and the window's keys are dead while the box has the
 // focus, so the window could not be closed, with its button or Ctrl+Q, while
@@ -21,7 +21,7 @@ namespace quelmor {
 class BoxModality : public QObject
 {
 public:
-    BoxModality(QMessageBox& box, QWidget& window);
+    BoxModality(QDialog& box, QWidget& window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,7 +29,7 @@ protected:
 private:
     void bringBoxForward();
 
-    QMessageBox& box_;
+    QDialog& box_;
     QWidget& window_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/linux/DisplayText.h"
 #include "ui/GridMetrics.h"
+#include "ui/PlayingMark.h"
 #include "ui/StationModel.h"
 
 #include <QPainter>
@@ -39,6 +40,8 @@ void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     } else {
         paintTile(painter, logo, option, index.data(Qt::DisplayRole).toString());
     }
+    if (index.data(StationModel::PlayingRole).toBool())
+        paintPlayingMark(*painter, logo, option.palette);
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
         const QColor highlight = option.palette.color(QPalette::Highlight);

@@ -9,8 +9,9 @@ namespace quelmor {
 // at its natural size from two pixels in, neither scaled nor centred, cut off
 // at 192 by 64 (where the picture does not reach, the window shows through);
 // a cell whose image is on its way is left so until it comes. A station
-// without a logo to show gets a tile of that size with its name. The
-// keyboard's frame is drawn over either. Nothing is read or decoded here.
+// without a logo to show gets a tile of that size with its name. The mark of
+// the station that plays (PlayingRole), and the keyboard's frame, are drawn
+// over either. Nothing is read or decoded here.
 class LogoDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT

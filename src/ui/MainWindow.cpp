@@ -12,6 +12,7 @@
 #include "ui/LogoChecks.h"
 #include "ui/LogoDelegate.h"
 #include "ui/LogoImages.h"
+#include "ui/MediaControls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressStrip.h"
 #include "ui/StationModel.h"
@@ -20,9 +21,11 @@
 #include "ui/TaskbarProgress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -45,18 +48,32 @@ constexpr std::chrono::milliseconds kStartDelay{2};
 // The status label's place: in the first cell, under the first logo.
 const QRect kLabelGeometry(8, 8, 185, 17);
 
-// The desktop's session bus, when it has one. Without its address the D-Bus
-// library would start a bus of its own merely to tell nobody of the progress.
+// The desktop's session bus, when it has one: the task bar's progress and the
+// media controls go there. It is found as the D-Bus library finds it, by
+// DBUS_SESSION_BUS_ADDRESS, else at $XDG_RUNTIME_DIR/bus; without either the
+// library would start a bus of its own merely to tell nobody of them.
 QDBusConnection desktopBus()
 {
-    const QString name = QStringLiteral("quelmor-taskbar");
+    const QString name = QStringLiteral("quelmor-desktop");
+    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const bool known = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
-                       (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
-    if (!known)
+    if (address.isEmpty() && !runtime.isEmpty() &&
+        QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        // A value in a D-Bus address is written with every byte but these
+        // few escaped.
+        address = QStringLiteral("unix:path=") +
+                  QString::fromLatin1(QFile::encodeName(runtime + QStringLiteral("/bus"))
+                                          .toPercentEncoding("/.*", QByteArray(), '%'));
+    if (address.isEmpty())
         return QDBusConnection(QString());
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    // A bus that is not there is asked again by the next window, not kept.
+    QDBusConnection bus(name);
+    if (!bus.isConnected()) {
+        // None yet, or one to a bus that has gone since (a desktop session
+        // that was restarted): made anew.
+        QDBusConnection::disconnectFromBus(name);
+        bus = QDBusConnection::connectToBus(address, name);
+    }
+    // A bus that is not there is asked again next time, not kept.
     if (!bus.isConnected())
         QDBusConnection::disconnectFromBus(name);
     return bus;
@@ -122,7 +139,9 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     connect(&startTimer_, &QTimer::timeout, this, &MainWindow::start);
 
     connect(view_, &StationView::stationChosen, this, &MainWindow::play);
+    connect(view_, &StationView::stopChosen, player_, &PlayerSession::stop);
     connect(player_, &PlayerSession::failed, this, &MainWindow::playFailed);
+    connect(player_, &PlayerSession::changed, this, &MainWindow::showPlaying);
 
     // Ctrl+Q closes the window, as its close button does.
     auto* quit = new QAction(this);
@@ -159,13 +178,18 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::start()
 {
+    const bool missing = !fileExists(locations_.settingsFile);
+    if (missing && askForSettings_) {
+        setPhase(Phase::AskingForSettings);
+        return askForSettings_();
+    }
     setPhase(Phase::Updating);
     try {
         settings_ = readDistributionSettings(locations_.settingsFile);
     } catch (...) {
         return startFailed(std::current_exception());
     }
-    if (!fileExists(locations_.settingsFile))
+    if (missing)
         noteMissingSettings();
     update_ = std::make_unique<CatalogueUpdate>(settings_, locations_.controlFile,
                                                 LogoCache(locations_.logoFolder), *updateEvents_);
@@ -183,6 +207,39 @@ void MainWindow::noteMissingSettings()
     noteFailure("install the publisher's " + std::string(kSettingsFileName) + " as " +
                 locations_.settingsSearched.back() +
                 " with: quelmor --install-settings FILE-OR-ADDRESS");
+}
+
+void MainWindow::settingsInstalled(CatalogueLocations locations)
+{
+    if (phase_ != Phase::AskingForSettings || stopped_)
+        return;
+    locations_ = std::move(locations);
+    askForSettings_ = nullptr;
+    start();
+}
+
+void MainWindow::settingsRefused()
+{
+    if (phase_ != Phase::AskingForSettings || stopped_)
+        return;
+    failed_ = true;
+    logLine("no settings file: install the publisher's " + std::string(kSettingsFileName) + " as " +
+            locations_.settingsSearched.back() +
+            " later with: quelmor --install-settings FILE-OR-ADDRESS");
+    stop();
+    QCoreApplication::exit(exitStatus());
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    // Where the window manager keeps the focus where it is, the window asks
+    // for attention in the task bar.
+    QApplication::alert(this);
 }
 
 void MainWindow::noteFailure(const std::string& line)
@@ -247,6 +304,11 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
     model_ = new StationModel(std::move(stations), settings_.gridColumns, view_);
     view_->setItemDelegate(new LogoDelegate(view_));
     view_->setStationModel(model_);
+    media_ = new MediaControls(*player_, *model_, desktopBus(), QGuiApplication::desktopFileName(),
+                               this);
+    connect(media_, &MediaControls::playAsked, this, &MainWindow::play);
+    connect(media_, &MediaControls::raiseAsked, this, &MainWindow::bringForward);
+    connect(media_, &MediaControls::quitAsked, this, &QWidget::close);
 
     // One route for a logo: a worker reads and checks it, decodes it when its
     // cell shows first, and hands the image to the model; a cell that comes
@@ -341,7 +403,31 @@ void MainWindow::readyOnceSettled()
 void MainWindow::play(std::size_t station)
 {
     const Station& chosen = model_->stations()[station];
-    player_->play(chosen.name, chosen.streamUrl);
+    PlayRequest request{station, chosen.name, chosen.streamUrl, {}, {}};
+    // The logo as the player shows it while the sound plays: only a file
+    // that passed its check, not one held in memory.
+    if (model_->hasLogo(station))
+        if (const auto path = LogoCache(locations_.logoFolder).pathFor(chosen.logoDigest);
+            path && fileExists(*path))
+            request.logoFile = QString::fromStdString(*path);
+    // Beside the window rather than over it; a Wayland desktop places
+    // windows itself, and tells no program where its own window is.
+    if (const QScreen* shownOn = screen();
+        shownOn && QGuiApplication::platformName() != QStringLiteral("wayland"))
+        request.windowAt =
+            windowBeside(frameGeometry(), shownOn->availableGeometry(), PlayerSession::kWindowSize);
+    player_->play(request);
+}
+
+void MainWindow::showPlaying()
+{
+    if (!model_)
+        return;
+    const auto& station = player_->station();
+    model_->setPlaying(station && player_->playback() != Playback::Stopped
+                           ? std::optional(station->station)
+                           : std::nullopt,
+                       player_->playback() == Playback::Paused);
 }
 
 void MainWindow::playFailed(const QString& message)
@@ -448,6 +534,11 @@ void MainWindow::stop()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Closed while settings are asked for, the window gets none.
+    if (phase_ == Phase::AskingForSettings && !stopped_) {
+        event->accept();
+        return settingsRefused();
+    }
     // Whatever is under way stops here: no later transfer starts, and no
     // logo file is read after this. A box that is open closes with the
     // window.

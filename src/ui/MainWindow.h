@@ -22,6 +22,7 @@ namespace quelmor {
 
 class CatalogueUpdate;
 class HeldLogos;
+class MediaControls;
 class PlayerSession;
 class ProgressStrip;
 class StationModel;
@@ -33,7 +34,8 @@ struct UpdateResult;
 // The one window. Shown, it starts once: the catalogue update with its progress
 // on the status label, then the grid of station logos, each shown once its
 // file has been checked (as a tile with its name where it has none), whose
-// clicks play the station. Every step is
+// clicks play the station. The station playing is marked in the grid, and
+// shown to the desktop's media controls. Every step is
 // driven by the event loop; closing the window stops whatever is under way
 // and ends the program at once.
 class MainWindow : public QWidget
@@ -42,11 +44,12 @@ class MainWindow : public QWidget
 public:
     enum class Phase
     {
-        Starting,   // shown, the start not yet begun
-        Updating,   // reading the settings and updating the catalogue
-        LayingOut,  // checking the logos, showing each that passed
-        Ready,      // every logo checked, and the box of broken ones dismissed
-        StartFailed // the update raised; the window stays as it was designed
+        Starting,          // shown, the start not yet begun
+        AskingForSettings, // no settings file anywhere: one is asked for
+        Updating,          // reading the settings and updating the catalogue
+        LayingOut,         // checking the logos, showing each that passed
+        Ready,             // every logo checked, and the box of broken ones dismissed
+        StartFailed        // the update raised; the window stays as it was designed
     };
     Q_ENUM(Phase)
 
@@ -59,6 +62,19 @@ public:
     int exitStatus() const { return failed_ ? 1 : 0; }
     // The catalogue the grid was built from.
     const std::vector<Station>& stations() const;
+
+    // What the start does when no settings file is found in any place
+    // looked in: ask for one, and answer with settingsInstalled() or
+    // settingsRefused(). Without it, the start fails as it always did.
+    void setSettingsQuestion(std::function<void()> ask) { askForSettings_ = std::move(ask); }
+    // The settings are in place: the update starts with them.
+    void settingsInstalled(CatalogueLocations locations);
+    // None were given: the program ends as failed, saying how to install
+    // them later.
+    void settingsRefused();
+
+    // Brings the window to the front, as a second start of the launcher asks.
+    void bringForward();
 
 signals:
     void phaseChanged(quelmor::MainWindow::Phase phase);
@@ -87,6 +103,7 @@ private:
     void readyOnceSettled();
     void play(std::size_t station);
     void playFailed(const QString& message);
+    void showPlaying();
     void showCaption();
     QSize clientRoom() const;
     QSize gridClient(QSize room) const;
@@ -104,6 +121,8 @@ private:
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
     PlayerSession* player_;
+    MediaControls* media_ = nullptr;
+    std::function<void()> askForSettings_;
     std::unique_ptr<TaskbarProgress> taskbar_;
     std::unique_ptr<UpdateEvents> updateEvents_;
     std::unique_ptr<CatalogueUpdate> update_;

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quelmor {
 namespace {
@@ -75,6 +76,7 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     if (!station || !isShown(*station))
         return {};
     const std::string& name = stations_[*station].name;
+    const bool playing = playing_ == station;
     switch (role) {
     case Qt::DisplayRole:
         return displayText(leadingPart(name, kMaxTileBytes));
@@ -83,9 +85,18 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     case HasLogoRole:
         return showsLogo(*station);
     case Qt::ToolTipRole:
-        return toolTipFor(displayText(leadingPart(name, kMaxNameBytes)));
+        return toolTipFor(playing ? displayText(leadingPart(name, kMaxNameBytes)) +
+                                        QStringLiteral(" \u2014 ") +
+                                        (paused_ ? tr("paused") : tr("playing"))
+                                  : displayText(leadingPart(name, kMaxNameBytes)));
     case Qt::AccessibleTextRole:
         return displayText(leadingPart(name, kMaxNameBytes));
+    case Qt::AccessibleDescriptionRole:
+        if (playing)
+            return paused_ ? tr("Paused") : tr("Playing");
+        return {};
+    case PlayingRole:
+        return playing;
     default:
         return {};
     }
@@ -119,6 +130,27 @@ Qt::ItemFlags StationModel::flags(const QModelIndex& index) const
 {
     const auto station = stationAt(index);
     return station && isShown(*station) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void StationModel::setPlaying(std::optional<std::size_t> station, bool paused)
+{
+    if (station && *station >= stations_.size())
+        station.reset();
+    if (station == playing_ && paused == paused_)
+        return;
+    const auto before = std::exchange(playing_, station);
+    paused_ = paused;
+    changedCell(before);
+    if (station != before)
+        changedCell(station);
+}
+
+void StationModel::changedCell(std::optional<std::size_t> station)
+{
+    if (!station || !isShown(*station))
+        return;
+    const QModelIndex cell = indexOf(*station);
+    emit dataChanged(cell, cell, {PlayingRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void StationModel::show(std::size_t upTo, const std::vector<std::size_t>& withLogo)

@@ -26,6 +26,9 @@ namespace quelmor {
 // held has none until it comes: the model asks for it (imagesWanted()) and
 // tells the cell when it is taken. A logo found to have no image to show
 // after all makes its cells tiles.
+//
+// The station playing (or paused) is marked: PlayingRole is true for its
+// cell, and its tooltip and accessible description say that it plays.
 class StationModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,7 +36,9 @@ public:
     enum Role
     {
         // bool: the cell shows a logo, or waits for its image; else a tile.
-        HasLogoRole = Qt::UserRole
+        HasLogoRole = Qt::UserRole,
+        // bool: the cell's station is the one playing or paused.
+        PlayingRole
     };
 
     // Columns below 1 count as 1; a grid wider than a view can scroll through
@@ -60,6 +65,9 @@ public:
     // Takes the images a worker made; the cells that waited for them are
     // painted anew.
     void takeImages(const std::vector<quelmor::LogoImage>& images);
+    // Marks the station that plays, or is paused; none when nothing does.
+    void setPlaying(std::optional<std::size_t> station, bool paused = false);
+    std::optional<std::size_t> playing() const { return playing_; }
 
 signals:
     // The images of these logos are wanted for cells that came into view.
@@ -68,6 +76,7 @@ signals:
 private:
     QVariant image(std::size_t station) const;
     bool showsLogo(std::size_t station) const;
+    void changedCell(std::optional<std::size_t> station);
 
     std::vector<Station> stations_;
     // Changed by painting, which holds only a const model: an image painted
@@ -78,6 +87,8 @@ private:
     int columns_;
     int rows_ = 0;
     bool columnsShown_ = false;
+    std::optional<std::size_t> playing_;
+    bool paused_ = false;
 };
 
 } // namespace quelmor

@@ -155,6 +155,10 @@ void StationView::keyPressEvent(QKeyEvent* event)
         if (!event->isAutoRepeat())
             spacePressed_ = currentIndex().isValid();
         return event->accept();
+    case Qt::Key_Escape:
+        if (!event->isAutoRepeat())
+            emit stopChosen();
+        return event->accept();
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
@@ -262,6 +266,11 @@ void StationView::contextMenuEvent(QContextMenuEvent* event)
     const std::size_t chosen = *station;
     connect(menu->addAction(tr("Play")), &QAction::triggered, this,
             [this, chosen] { emit stationChosen(chosen); });
+    // Esc shown as the key for it, not made one: in the menu, Esc closes it.
+    QAction* stop = menu->addAction(
+        tr("Stop") + u'\t' + QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText));
+    stop->setEnabled(model_->playing().has_value());
+    connect(stop, &QAction::triggered, this, &StationView::stopChosen);
     connect(menu->addAction(tr("Copy Stream Address")), &QAction::triggered, this, [this, chosen] {
         QGuiApplication::clipboard()->setText(
             displayText(std::string_view(model_->stations()[chosen].streamUrl.c_str())));

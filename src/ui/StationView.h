@@ -18,8 +18,9 @@ class StationModel;
 // down in the column, and stay where there is none. Enter, or Space when let
 // go, chooses the framed logo, once per press however long the key is held.
 // A click chooses a logo without framing it and takes the frame away. The
-// context menu of a logo, by the mouse or the menu key, plays the station or
-// copies its stream address.
+// context menu of a logo, by the mouse or the menu key, plays the station,
+// stops the one playing, or copies its stream address; Esc stops the station
+// playing too.
 class StationView : public QTableView
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
 signals:
     // A logo was clicked, or chosen with Enter, Space or its menu.
     void stationChosen(std::size_t station);
+    // Stop was chosen, in a logo's menu or with Esc.
+    void stopChosen();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -4,10 +4,12 @@
 #include "player/MpvSwitch.h"
 
 #include "PlayerFixture.h"
+#include "support/linux/FakeMpv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
@@ -90,29 +92,54 @@ const std::string kFirst = "http://radio.example/a";
 const std::string kNext = "http://radio.example/b \"quoted\"";
 
 // mpv plays the next station in its own window, told through its control
-// socket; once the user has closed it, the next station starts a new one.
+// socket and titled with the station's name; once the user has closed it,
+// the next station starts a new one.
 TEST_F(MpvSwitchTest, MpvTakesTheNextStationInItsWindow)
 {
-    usePath({"mpv"});
+    usePath({"mpv"}, kPlays);
     play(kFirst);
     EXPECT_EQ(waitForStarts(1),
               (std::vector<Start>{{"mpv", mpvArguments(runtime("mpv.sock"), kFirst)}}));
 
-    auto mpv = std::make_unique<SocketHolder>(runtime("mpv.sock"), SocketHolder::Way::Answers);
+    // The mpv just started opens its socket.
+    auto mpv = std::make_unique<FakeMpv>(runtime("mpv.sock"));
     ASSERT_TRUE(mpv->isListening());
-    play(kNext);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mpv->told().endsWith('\n'); }, 5000));
-    EXPECT_EQ(mpv->told(), "{\"command\":[\"loadfile\",\"http://radio.example/b "
-                           "\\\"quoted\\\"\",\"replace\"],\"request_id\":1}\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isSteerable(); }, 5000));
+    session.play({1, "Basalt, \"Rock\"", kNext, QString::fromStdString(path("logo.jpg")), {}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !mpv->commandsNamed(QStringLiteral("loadfile")).empty(); }, 5000));
+    // The options of the entry: a comma or a quote in the name ends nothing.
+    EXPECT_EQ(
+        mpv->commandsNamed(QStringLiteral("loadfile")).front(),
+        (QJsonArray{QStringLiteral("loadfile"), QString::fromStdString(kNext),
+                    QStringLiteral("replace"),
+                    QStringLiteral("force-media-title=%14%Basalt, \"Rock\",cover-art-files=%") +
+                        QString::number(path("logo.jpg").size()) + u'%' +
+                        QString::fromStdString(path("logo.jpg"))}));
     QTest::qWait(int(std::chrono::milliseconds(MpvSwitch::kAnswerTime).count()));
     EXPECT_EQ(startsAfterAWhile().size(), 1u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(runtime("mpv.sock"))));
+    EXPECT_EQ(session.station()->station, 1u);
+    EXPECT_EQ(session.playback(), Playback::Playing);
 
     mpv.reset(); // the user closed the player
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.playback() == Playback::Stopped; }, 5000));
     play("http://radio.example/c");
     EXPECT_EQ(waitForStarts(2).back(),
               (Start{"mpv", mpvArguments(runtime("mpv.sock"), "http://radio.example/c")}));
     EXPECT_TRUE(failures.empty());
+}
+
+// A logo whose path has a colon would be two files to mpv, and is left out;
+// an empty list drops the picture of the station before.
+TEST(MpvEntryOptions, QuoteEachValueAndLeaveOutALogoMpvWouldSplit)
+{
+    EXPECT_EQ(mpvEntryOptions({QStringLiteral("Caf\u00e9"), QStringLiteral("/c/a.jpg")}),
+              QStringLiteral("force-media-title=%5%Caf\u00e9,cover-art-files=%8%/c/a.jpg"));
+    EXPECT_EQ(mpvEntryOptions({QStringLiteral("A"), QStringLiteral("/c:d/a.jpg")}),
+              QStringLiteral("force-media-title=%1%A,cover-art-files=%0%"));
+    EXPECT_EQ(mpvEntryOptions({QString(), QString()}),
+              QStringLiteral("force-media-title=%0%,cover-art-files=%0%"));
 }
 
 // A click that nothing on the socket takes starts a new mpv, without the
@@ -132,7 +159,7 @@ TEST_F(MpvSwitchTest, AStationNoMpvTakesStartsANewOne)
         {"hangs up", Way::HangsUp},
         {"talks on", Way::TalksOn},
     };
-    usePath({"mpv"});
+    usePath({"mpv"}, kPlays);
     const QString socket = QString::fromStdString(runtime("mpv.sock"));
     const QString setAside = socket + QStringLiteral(".stale");
     std::size_t starts = 0;
@@ -242,14 +269,14 @@ TEST_F(MpvSwitchTest, TheLaunchersOwnFolderIsFoundAgainByTheNextStart)
     const std::string socket = path(usual + "-1/mpv.sock");
     {
         PlayerSession first;
-        first.play("Aurora FM", kFirst);
+        first.play({0, "Aurora FM", kFirst, {}, {}});
         EXPECT_EQ(waitForStarts(1), (std::vector<Start>{{"mpv", mpvArguments(socket, kFirst)}}));
     }
     ASSERT_TRUE(isPrivateFolder(path(usual + "-1")));
     const SocketHolder mpv(socket, SocketHolder::Way::Answers);
     ASSERT_TRUE(mpv.isListening());
     PlayerSession next;
-    next.play("Basalt Rock", kNext);
+    next.play({1, "Basalt Rock", kNext, {}, {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return mpv.told().endsWith('\n'); }, 5000));
     QTest::qWait(int(std::chrono::milliseconds(MpvSwitch::kAnswerTime).count()));
     EXPECT_EQ(startsAfterAWhile().size(), 1u);

@@ -42,7 +42,7 @@ TEST(PlayerChoice, TheAddressIsNeverWhereAProgramReadsOptions)
 {
     const std::string mpvOwn[] = {"--player-operation-mode=pseudo-gui",
                                   "--input-ipc-server=/run/q/mpv.sock", "--terminal=yes",
-                                  "--msg-level=all=error"};
+                                  "--msg-level=all=warn", "--ytdl=no"};
     const auto mpvWith = [&](const std::string& url) {
         std::vector<std::string> arguments(std::begin(mpvOwn), std::end(mpvOwn));
         arguments.insert(arguments.end(), {"--", url});

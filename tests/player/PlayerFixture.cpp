@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerFixture.h"
 
+#include "support/linux/StandIns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -39,12 +41,16 @@ bool isRunning(int pid)
     return named != std::string::npos && named + 2 < stat.size() && stat[named + 2] != 'Z';
 }
 
-std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url)
+std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url,
+                                      const std::string& station)
 {
     return {"--player-operation-mode=pseudo-gui",
             "--input-ipc-server=" + socket,
             "--terminal=yes",
-            "--msg-level=all=error",
+            "--msg-level=all=warn",
+            "--ytdl=no",
+            "--force-media-title=" + station,
+            "--autofit=384x216",
             "--",
             url};
 }
@@ -67,10 +73,13 @@ PlayerFixture::PlayerFixture()
 
 PlayerFixture::~PlayerFixture()
 {
-    // Stand-ins still playing are asked to quit.
+    // Stand-ins still playing are ended: those that noted their process,
+    // and any other run from the test's folder (one that began as the test
+    // ended, or one a session was still ending).
     for (const auto& pidFile : pidFiles_)
         if (const std::string pid = readFile(pidFile); !pid.empty())
             ::kill(std::stoi(pid), SIGKILL);
+    killProcessesRunFrom(dir_.path());
     for (std::size_t i = 0; i < saved_.size(); ++i) {
         if (saved_[i].first)
             qputenv(kVariables[i], saved_[i].second);

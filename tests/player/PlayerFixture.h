@@ -37,8 +37,10 @@ inline const char* const kPlays =
 // Whether the process runs: it is there, and not a zombie.
 bool isRunning(int pid);
 
-// How mpv is started on a station with its control socket there.
-std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url);
+// How mpv is started on a station with its control socket there: titled
+// with the station's name, in a small window.
+std::vector<std::string> mpvArguments(const std::string& socket, const std::string& url,
+                                      const std::string& station = "Aurora FM");
 
 class PlayerFixture : public ::testing::Test
 {
@@ -75,11 +77,19 @@ protected:
 
     void play(const std::string& url, const std::string& station = "Aurora FM")
     {
-        session.play(station, url);
+        session.play({0, station, url, {}, {}});
     }
 
     quelmor::PlayerSession session;
     std::vector<QString> failures;
+    // The failures told, for a test's message.
+    std::string told() const
+    {
+        std::string all;
+        for (const QString& failure : failures)
+            all += failure.toStdString() + "\n";
+        return all;
+    }
 
 private:
     std::vector<Start> recordedStarts() const;

@@ -2,8 +2,10 @@
 // Which player a station is played with, on which stream addresses, and what
 // is said when it cannot be.
 #include "PlayerFixture.h"
+#include "player/PlayerProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <csignal>
@@ -26,10 +28,11 @@ TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
         EXPECT_EQ(waitForStarts(expected.size()), expected);
     };
 
+    // Each plays until the next one ends it: a player that ends at once failed.
     // 1. QUELMOR_PLAYER, before the settings file and every player on PATH.
-    usePath(everyPlayer);
+    usePath(everyPlayer, kPlays);
     configurePlayer(QStringLiteral("mpv --configured %u"));
-    choosePlayer();
+    choosePlayer(kPlays);
     play(kStream);
     expect({"chosen", {kStream}});
     qunsetenv("QUELMOR_PLAYER");
@@ -42,13 +45,13 @@ TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
     // 3. The known players on PATH, in this order, each started to show its window.
     play(kStream);
     expect({"mpv", mpvArguments(runtime("mpv.sock"), kStream)});
-    usePath({"vlc", "celluloid", "mplayer", "xdg-open"});
+    usePath({"vlc", "celluloid", "mplayer", "xdg-open"}, kPlays);
     play(kStream);
     expect({"vlc", {"--one-instance", "--no-playlist-enqueue", "--", kStream}});
-    usePath({"celluloid", "mplayer", "xdg-open"});
+    usePath({"celluloid", "mplayer", "xdg-open"}, kPlays);
     play(kStream);
     expect({"celluloid", {"--", kStream}});
-    usePath({"mplayer", "xdg-open"});
+    usePath({"mplayer", "xdg-open"}, kPlays);
     play(kStream);
     expect({"mplayer", {"--", kStream}});
 
@@ -65,7 +68,7 @@ TEST_F(PlayerSessionTest, TheFirstPlayerThatAppliesIsStarted)
 
 TEST_F(PlayerSessionTest, TheSettingsFilesPlayerIsACommandLineAsAMenuEntryWritesIt)
 {
-    usePath({"mpv"});
+    usePath({"mpv"}, kPlays);
     struct Case
     {
         QString command;
@@ -131,13 +134,13 @@ TEST_F(PlayerSessionTest, OnlyNetworkAddressesArePlayedWhicheverWayThePlayerIsCh
         std::function<void()> setUp;
     };
     const Way ways[] = {
-        {"QUELMOR_PLAYER", [this] { choosePlayer(); }},
+        {"QUELMOR_PLAYER", [this] { choosePlayer(kPlays); }},
         {"player= in quelmor.conf",
          [this] {
-             usePath({"mpv"});
+             usePath({"mpv"}, kPlays);
              configurePlayer(QStringLiteral("mpv %u"));
          }},
-        {"mpv on PATH", [this] { usePath({"mpv"}); }},
+        {"mpv on PATH", [this] { usePath({"mpv"}, kPlays); }},
         {"celluloid on PATH", [this] { usePath({"celluloid"}); }},
         {"the desktop's opener", [this] { usePath({"xdg-open"}); }},
     };
@@ -260,16 +263,129 @@ TEST_F(PlayerSessionTest, AnotherKnownPlayerStartedBeforeQuitsForTheNext)
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(quits).starts_with("<quit"); }, 5000));
 }
 
+// One player at a time, whatever it is: the one started before is asked to
+// end (SIGTERM to its process group), and the next starts only once it has
+// ended; one that will not end is killed after PlayerProcess::kEndPatience.
+TEST_F(PlayerSessionTest, APlayerStartedBeforeEndsBeforeTheNextStarts)
+{
+    const std::string log = path("order.txt");
+    const auto player = [&](const std::string& onTerm) {
+        return addProgram(
+            "player-" + std::to_string(std::hash<std::string>()(onTerm)), "player",
+            (onTerm + "\necho \"start $1 $$\" >> '" + log + "'\nwhile :; do sleep 0.05; done")
+                .c_str());
+    };
+    // Takes its time to end, as a player closing its sound device does.
+    const std::string slow =
+        player("trap 'sleep 0.3; echo \"end $1\" >> \"" + log + "\"; exit 0' TERM");
+    struct Way
+    {
+        const char* name;
+        std::function<void()> setUp;
+    };
+    const Way ways[] = {
+        {"player= in quelmor.conf",
+         [&] { configurePlayer(QString::fromStdString(slow) + QStringLiteral(" %u")); }},
+        {"QUELMOR_PLAYER",
+         [&] { qputenv("QUELMOR_PLAYER", QFile::encodeName(QString::fromStdString(slow))); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(QString::fromStdString(log));
+        way.setUp();
+        play("http://radio.example/a");
+        // Started, and hearing SIGTERM.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(log).find("start http://radio.example/a") != std::string::npos; },
+            5000));
+        play("http://radio.example/b");
+        play("http://radio.example/c");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(log).find("start http://radio.example/c") != std::string::npos; },
+            10000))
+            << readFile(log);
+        // Two clicks came at once: b was chosen before a had ended, and c
+        // took its place while a ended.
+        const std::string order = readFile(log);
+        EXPECT_LT(order.find("end http://radio.example/a"),
+                  order.find("start http://radio.example/c"))
+            << order;
+        EXPECT_EQ(order.find("start http://radio.example/b"), std::string::npos) << order;
+        EXPECT_EQ(session.playback(), Playback::Playing);
+        session.stop();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(log).find("end http://radio.example/c") != std::string::npos; },
+            5000));
+        EXPECT_EQ(session.playback(), Playback::Stopped);
+        qunsetenv("QUELMOR_PLAYER");
+        configurePlayer(QString());
+    }
+    EXPECT_TRUE(failures.empty()) << told();
+
+    // One that does not hear SIGTERM is killed, and then the next starts.
+    QFile::remove(QString::fromStdString(log));
+    configurePlayer(QString::fromStdString(player("trap '' TERM")) + QStringLiteral(" %u"));
+    play("http://radio.example/d");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(log).empty(); }, 5000));
+    const int deaf = std::stoi(readFile(log).substr(readFile(log).rfind(' ') + 1));
+    QElapsedTimer clock;
+    clock.start();
+    play("http://radio.example/e");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return readFile(log).find("start http://radio.example/e") != std::string::npos; },
+        10000));
+    EXPECT_GE(clock.elapsed(),
+              std::chrono::milliseconds(PlayerProcess::kEndPatience).count() - 100);
+    EXPECT_FALSE(isRunning(deaf));
+    session.stop();
+}
+
+// The station plays from the click until its player ends, by itself or
+// asked to.
+TEST_F(PlayerSessionTest, ThePlaybackLastsAsLongAsItsPlayer)
+{
+    usePath({"mplayer"}, kPlays);
+    std::vector<Playback> seen;
+    QObject::connect(&session, &PlayerSession::changed,
+                     [&] { seen.push_back(session.playback()); });
+    EXPECT_FALSE(session.station().has_value());
+    session.play({7, "Basalt Rock", "http://radio.example/b", {}, {}});
+    ASSERT_TRUE(session.station().has_value());
+    EXPECT_EQ(session.station()->station, 7u);
+    EXPECT_EQ(session.playback(), Playback::Playing);
+    // A player without a control channel takes neither pause nor volume.
+    EXPECT_FALSE(session.isSteerable());
+    EXPECT_FALSE(session.wasSteered());
+    const std::string pidFile = path("bin2/mplayer.pid");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(pidFile).empty(); }, 5000));
+    // Closed by the user after its first seconds: no failure, just the end.
+    // (The first seconds' timer may fire a twentieth of them late.)
+    QTest::qWait(int(std::chrono::milliseconds(PlayerProcess::kEarlyEnd).count()) + 500);
+    ::kill(std::stoi(readFile(pidFile)), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.playback() == Playback::Stopped; }, 5000));
+    EXPECT_EQ(seen, (std::vector<Playback>{Playback::Playing, Playback::Stopped}));
+    EXPECT_EQ(session.station()->station, 7u) << "the last station played is kept";
+    EXPECT_TRUE(failures.empty()) << told();
+    // A station that cannot be played leaves the playback as it was.
+    session.play({8, "Silent", "", {}, {}});
+    EXPECT_EQ(session.station()->station, 7u);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(PlayerSessionTest, ChosenAndConfiguredPlayersStartAnewForEachStation)
 {
-    choosePlayer();
+    // Each once the one before has begun: one ended before its start would
+    // leave no record.
+    choosePlayer(kPlays);
     play("http://radio.example/a");
+    ASSERT_EQ(waitForStarts(1).size(), 1u);
     play("http://radio.example/b");
     EXPECT_EQ(waitForStarts(2).size(), 2u);
     qunsetenv("QUELMOR_PLAYER");
-    usePath({"vlc"});
+    usePath({"vlc"}, kPlays);
     configurePlayer(QStringLiteral("vlc %u"));
     play("http://radio.example/c");
+    ASSERT_EQ(waitForStarts(3).size(), 3u);
     play("http://radio.example/d");
     EXPECT_EQ(waitForStarts(4).size(), 4u);
 }
@@ -310,12 +426,45 @@ TEST_F(PlayerSessionTest, APlayerThatCannotStartOrEndsAtOnceIsReported)
          "with mpv: it ended at once with status 4: No route."},
         {"no player at all", [this] { usePath({}); },
          "no media player was found: install mpv or VLC, or set one in "},
-        {"ends at once, well", [this] { usePath({"mpv"}); }, ""},
+        // A live stream does not end by itself, whatever the status says.
+        {"ends at once, well", [this] { usePath({"mpv"}); }, "with mpv: it ended at once."},
+        // Its error output says why; what it prints on its standard output
+        // is none of the launcher's business.
+        {"a configured player ends at once, well",
+         [this] {
+             usePath({"myplayer"}, "echo 'Nothing to play' >&2; echo 'Bye'");
+             configurePlayer(QStringLiteral("myplayer %u"));
+         },
+         ": it ended at once: Nothing to play."},
+        // mpv's own words say why; mpv writes them to its standard output.
+        {"mpv's stream answers 404",
+         [this] {
+             usePath({"mpv"}, "echo '[ffmpeg] http: HTTP error 404 Not Found'\n"
+                              "echo 'Failed to open http://radio.example/gone.'; exit 2");
+         },
+         "with mpv: the stream answered HTTP 404; it ended at once with status 2: Failed to "
+         "open http://radio.example/gone."},
+        {"mpv cannot connect",
+         [this] {
+             usePath({"mpv"}, "echo '[ffmpeg] tcp: Connection to tcp://radio.example:80 "
+                              "failed: Connection refused'\n"
+                              "echo 'Failed to open http://radio.example/gone.'; exit 2");
+         },
+         "with mpv: could not connect: connection refused; it ended at once with status 2"},
+        {"mpv set by the user, whose stream answers 404",
+         [this] {
+             usePath({"mpv"}, "echo '[ffmpeg] http: HTTP error 404 Not Found'; exit 2");
+             configurePlayer(QStringLiteral("mpv --no-video %u"));
+         },
+         "the stream answered HTTP 404; it ended at once with status 2"},
+        // VLC hands the stream to its running window, and ends.
+        {"a player that hands the stream on ends at once, well", [this] { usePath({"vlc"}); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         failures.clear();
         qunsetenv("QUELMOR_PLAYER");
+        configurePlayer(QString());
         c.setUp();
         play("http://radio.example/gone", "Basalt Rock");
         if (*c.said == '\0') {
@@ -365,7 +514,7 @@ TEST_F(PlayerSessionTest, PlayersPlayOnWhenTheLauncherEnds)
     usePath({"mplayer"},
             "echo $$ > \"$0.pid\"; while :; do echo 'Still here' >&2; sleep 0.05; done");
     auto own = std::make_unique<PlayerSession>();
-    own->play("Aurora", "http://radio.example/a");
+    own->play({0, "Aurora", "http://radio.example/a", {}, {}});
     ASSERT_EQ(waitForStarts(1).size(), 1u);
     const QString pidFile = QString::fromStdString(
         QString::fromStdString(record()).section(u'/', 0, -2).toStdString() + "/bin2/mplayer.pid");

@@ -111,9 +111,12 @@ protected:
     std::string recordPlayers()
     {
         const auto recorded = work.path("player.log");
-        const auto player = work.write(
-            "player.sh",
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + recorded + "'\n");
+        // Plays on until the next station ends it: one that ended at once
+        // would be a player that failed.
+        const auto player =
+            work.write("player.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' "
+                                    "\"$a\"; done >> '" +
+                                        recorded + "'\nwhile :; do sleep 1; done\n");
         std::filesystem::permissions(player, std::filesystem::perms::owner_all);
         qputenv("QUELMOR_PLAYER", QByteArray::fromStdString(player));
         return recorded;
@@ -609,13 +612,17 @@ TEST_F(GridTest, AClickLeavesNoLogoFramed)
 
     click("A");
     EXPECT_EQ(framedStation(), "");
-    EXPECT_EQ(window.grab().toImage(), untouched);
+    // A plays now, and is marked so; a frame would show besides.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.grab().toImage() != untouched; }));
+    const QImage playing = window.grab().toImage();
 
     // A logo the keyboard framed loses the frame to a click on another.
     press(Qt::Key_Tab);
     ASSERT_EQ(framedStation(), "A");
-    EXPECT_NE(window.grab().toImage(), untouched);
+    EXPECT_NE(window.grab().toImage(), playing);
     click("B");
     EXPECT_EQ(framedStation(), "");
-    EXPECT_EQ(window.grab().toImage(), untouched);
+    click("A");
+    EXPECT_EQ(framedStation(), "");
+    EXPECT_EQ(window.grab().toImage(), playing);
 }

@@ -378,8 +378,8 @@ TEST_F(MainWindowTest, DoubleClickOnALogoStartsOnePlayerOnItsStream)
     publish({{"A", "http://radio.example/a", Qt::red}, {"B", url, Qt::green}});
     writeServerSettings(1, 2, "");
     const auto recorded = work.path("player.log");
-    const auto player =
-        work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded + "'\n");
+    const auto player = work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded +
+                                                    "'\nwhile :; do sleep 1; done\n");
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
     qputenv("QUELMOR_PLAYER", QByteArray::fromStdString(player));
 
@@ -483,8 +483,8 @@ TEST_F(MainWindowTest, WhileABoxIsOpenTheWindowTakesNoInput)
     publish({{"Aurora", "http://radio.example/a", Qt::red}});
     writeServerSettings(1, 1, "");
     const auto recorded = work.path("player.log");
-    const auto player =
-        work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded + "'\n");
+    const auto player = work.write("player.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + recorded +
+                                                    "'\nwhile :; do sleep 1; done\n");
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
     qputenv("QUELMOR_PLAYER", "/no/such/player");
     boxes.leaveOpen();

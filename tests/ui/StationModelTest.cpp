@@ -106,6 +106,54 @@ TEST(StationModel, LongNamesAreCutToWhatTheyShow)
     EXPECT_TRUE(cell.data(Qt::DisplayRole).toString().startsWith(QChar(0xe9)));
 }
 
+// The station playing is marked by its role, and says so to a tooltip and
+// to assistive tools; the mark moves with the station, and each change tells
+// the cells it touches.
+TEST(StationModel, TheStationPlayingIsMarkedAndSaysSo)
+{
+    StationModel model(stationsNamed({"A", "B", "C"}), 2);
+    model.show(3, {0, 1, 2});
+    std::vector<std::pair<int, int>> changed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         EXPECT_EQ(from, to);
+                         changed.emplace_back(from.row(), from.column());
+                     });
+    const auto data = [&](std::size_t station, int role) {
+        return model.data(model.indexOf(station), role);
+    };
+    EXPECT_FALSE(data(0, StationModel::PlayingRole).toBool());
+    EXPECT_FALSE(data(0, Qt::AccessibleDescriptionRole).isValid());
+
+    model.setPlaying(2);
+    EXPECT_TRUE(data(2, StationModel::PlayingRole).toBool());
+    EXPECT_FALSE(data(0, StationModel::PlayingRole).toBool());
+    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("C \u2014 playing"));
+    EXPECT_EQ(data(2, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(data(2, Qt::AccessibleTextRole).toString(), QStringLiteral("C"));
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 0}}));
+
+    model.setPlaying(2, true);
+    EXPECT_TRUE(data(2, StationModel::PlayingRole).toBool());
+    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("C \u2014 paused"));
+    EXPECT_EQ(data(2, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Paused"));
+
+    changed.clear();
+    model.setPlaying(1);
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+    EXPECT_FALSE(data(2, StationModel::PlayingRole).toBool());
+    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("C"));
+    model.setPlaying(1);
+    EXPECT_EQ(changed.size(), 2u) << "nothing changed, nothing told";
+
+    model.setPlaying(std::nullopt);
+    EXPECT_FALSE(model.playing().has_value());
+    EXPECT_FALSE(data(1, StationModel::PlayingRole).toBool());
+    // A station the catalogue does not have plays nowhere in the grid.
+    model.setPlaying(9);
+    EXPECT_FALSE(model.playing().has_value());
+}
+
 TEST(StationModel, ColumnCountsBelowOneCountAsOneAndHugeOnesAreCut)
 {
     struct Case

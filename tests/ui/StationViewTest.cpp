@@ -492,9 +492,9 @@ TEST(StationGridTest, ATileIsPlayedFramedAndNamedAsALogoIs)
     EXPECT_FALSE(tile.data(Qt::ToolTipRole).toString().isEmpty());
 }
 
-// The menu of a logo, from the mouse or the menu key, plays its station or
-// puts its stream address on the clipboard.
-TEST(StationGridTest, TheContextMenuPlaysOrCopiesTheStreamAddress)
+// The menu of a logo, from the mouse or the menu key, plays its station,
+// stops the one playing, or puts its stream address on the clipboard.
+TEST(StationGridTest, TheContextMenuPlaysStopsOrCopiesTheStreamAddress)
 {
     GridHarness grid({{"First", "http://first/", js::solid(192, 64, green)},
                       {"Second", "http://second/caf\xe9", ""}});
@@ -506,14 +506,29 @@ TEST(StationGridTest, TheContextMenuPlaysOrCopiesTheStreamAddress)
         QCoreApplication::sendEvent(viewport, &event);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     };
+    int stops = 0;
+    QObject::connect(grid.view, &StationView::stopChosen, [&] { ++stops; });
     QMenu* menu = menuAt(QContextMenuEvent::Mouse, grid.at(1, {20, 20}));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Play"));
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy Stream Address"));
-    menu->actions()[1]->trigger();
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Stop\tEsc"));
+    // Nothing plays: nothing to stop.
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Stream Address"));
+    menu->actions()[2]->trigger();
     menu->close();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://second/caf\u00e9"));
+    EXPECT_TRUE(grid.chosen.empty());
+
+    // With a station playing, any logo's menu stops it.
+    grid.model->setPlaying(0);
+    menu = menuAt(QContextMenuEvent::Mouse, grid.at(1, {20, 20}));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->actions()[1]->isEnabled());
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(stops, 1);
     EXPECT_TRUE(grid.chosen.empty());
 
     // The menu key opens the framed logo's menu.
@@ -527,6 +542,65 @@ TEST(StationGridTest, TheContextMenuPlaysOrCopiesTheStreamAddress)
 
     // Where there is no logo, there is no menu.
     EXPECT_EQ(menuAt(QContextMenuEvent::Mouse, grid.at(0, {194, 10})), nullptr);
+}
+
+// Esc stops the station playing, once per press however long it is held,
+// whether a logo is framed or not.
+TEST(StationGridTest, EscStopsTheStationPlaying)
+{
+    GridHarness grid({{"First", "http://first/", js::solid(192, 64, green)},
+                      {"Second", "http://second/", js::solid(192, 64, red)}});
+    ASSERT_TRUE(grid.showActive());
+    int stops = 0;
+    QObject::connect(grid.view, &StationView::stopChosen, [&] { ++stops; });
+    grid.view->setFocus(Qt::OtherFocusReason);
+    QWindow* handle = grid.window.windowHandle();
+    QTest::simulateEvent(handle, true, Qt::Key_Escape, {}, QString(), false);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QTest::simulateEvent(handle, false, Qt::Key_Escape, {}, QString(), true);
+        QTest::simulateEvent(handle, true, Qt::Key_Escape, {}, QString(), true);
+    }
+    QTest::simulateEvent(handle, false, Qt::Key_Escape, {}, QString(), false);
+    EXPECT_EQ(stops, 1);
+    QTest::keyClick(handle, Qt::Key_Tab);
+    QTest::keyClick(handle, Qt::Key_Escape);
+    EXPECT_EQ(stops, 2);
+    EXPECT_TRUE(grid.chosen.empty());
+}
+
+// The station playing shows a mark in the highlight colour over its logo,
+// and a tile's too: a frame, and a play sign in the top right corner. The
+// mark follows the station, and goes when nothing plays.
+TEST(StationGridTest, TheStationPlayingIsMarked)
+{
+    GridHarness grid(
+        {{"First", "http://first/", js::solid(192, 64, green)}, {"Tile", "http://second/", ""}});
+    grid.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.window));
+    const QColor highlight = grid.view->palette().color(QPalette::Highlight);
+    const QImage unmarked = grid.window.grab().toImage();
+    struct Point
+    {
+        const char* what;
+        QPoint inLogo;
+    };
+    // The frame's edge, mid-left; the sign's square, right of its triangle.
+    const Point marked[] = {{"frame", {0, 32}}, {"sign", {191 - 3 - 2, 3 + 9}}};
+    for (std::size_t station : {0u, 1u}) {
+        SCOPED_TRACE(station);
+        grid.model->setPlaying(station);
+        const QImage shown = grid.window.grab().toImage();
+        for (const Point& point : marked) {
+            SCOPED_TRACE(point.what);
+            EXPECT_EQ(GridHarness::shownAt(shown, point.inLogo, station), highlight);
+            EXPECT_NE(GridHarness::shownAt(unmarked, point.inLogo, station), highlight);
+            // The other station shows as it did.
+            EXPECT_EQ(GridHarness::shownAt(shown, point.inLogo, 1 - station),
+                      GridHarness::shownAt(unmarked, point.inLogo, 1 - station));
+        }
+    }
+    grid.model->setPlaying(std::nullopt);
+    EXPECT_EQ(grid.window.grab().toImage(), unmarked);
 }
 
 // What a tooltip's text reads as on screen: Qt shows one that looks like

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/linux/LauncherFixture.h"
 
+#include "support/linux/StandIns.h"
+
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
@@ -40,13 +43,19 @@ std::vector<QMessageBox*> ModalBoxes::open()
 void LauncherFixture::SetUp()
 {
     CatalogueFixture::SetUp();
-    // A click plays nothing real unless a test asks for a player of its own.
-    qputenv("QUELMOR_PLAYER", "true");
+    // A click plays nothing real unless a test asks for a player of its own:
+    // a stand-in that plays on quietly, as a player of a live stream does,
+    // until the next station, a stop or the test's end ends it.
+    const std::string player = work.write("quiet-player", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    QFile::setPermissions(QString::fromStdString(player),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("QUELMOR_PLAYER", QFile::encodeName(QString::fromStdString(player)));
 }
 
 void LauncherFixture::TearDown()
 {
     qunsetenv("QUELMOR_PLAYER");
+    killProcessesRunFrom(work.path());
     CatalogueFixture::TearDown();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/linux/SessionBus.h"
 
+#include <QDBusPendingCall>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -78,4 +79,14 @@ SessionBus::~SessionBus()
         return;
     daemon_.kill();
     daemon_.waitForFinished(kStopPatienceMs);
+}
+
+QDBusMessage callAndWait(const QDBusConnection& connection, const QDBusMessage& call)
+{
+    // An answer comes within milliseconds; a loaded machine may take seconds.
+    constexpr int kPatienceMs = 10'000;
+    QDBusPendingCall pending = connection.asyncCall(call, kPatienceMs);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, kPatienceMs + 1'000))
+        return call.createErrorReply(QDBusError::Timeout, QStringLiteral("no answer"));
+    return pending.reply();
 }

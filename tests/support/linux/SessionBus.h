@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,3 +33,8 @@ private:
     QString address_;
     QString error_;
 };
+
+// Calls a method on the bus and waits for the answer while the event loop
+// runs, so that an object of the test's own process can answer it; an error
+// message when none came within a few seconds.
+QDBusMessage callAndWait(const QDBusConnection& connection, const QDBusMessage& call);
