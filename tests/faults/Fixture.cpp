@@ -19,9 +19,10 @@ using namespace quelmor;
 
 namespace {
 
-// Long enough for a loaded machine running the sanitizer build; every start
-// here ends within a few seconds when the launcher behaves.
-constexpr std::chrono::seconds kPatience{40};
+// Long enough for a loaded machine running the sanitizer build, where the
+// million-station catalogue alone takes some 40 s to make and load; every other
+// start here ends within a few seconds when the launcher behaves.
+constexpr std::chrono::seconds kPatience{90};
 
 } // namespace
 
