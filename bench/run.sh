@@ -51,8 +51,9 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 # Starts with everything current, timed to the first logo painted, against
 # quelmor-digest checking the same logos: 5,000 stations on X11 and Wayland,
 # 50,000 on X11 (target: time ratio <= 1.5), with the peak memory (target:
-# <= 80 MiB) and the longest hold of the event loop (target: <= 50 ms) of the
-# 50,000-station start.
+# <= 80 MiB), the longest hold of the event loop (target: <= 50 ms) and the
+# opens of the logo files (target: each opened once) of the 50,000-station
+# start.
 "$root/bench/start_bench.sh" "$build"
 
 # Closing the window at any moment of the 50,000-station start (target: the

@@ -18,7 +18,10 @@
 #    was held from its window's mapping until its start's work is over (its
 #    processor time stands still for 300 ms), by pinging its window every 5 ms
 #    with _NET_WM_PING, as a window manager does to tell a hung program
-#    (target: at most 50 ms).
+#    (target: at most 50 ms);
+#  - logo files opened (X11, 50,000 stations): the opens of the files in the
+#    launcher's logo folder, counted from outside by inotify over the same
+#    start (target: each logo file opened once).
 # Usage: start_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 5)
 set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
@@ -43,14 +46,15 @@ for n in "${sizes[@]}"; do
     digest_list "$site" "$scratch/list$n"
 done
 
-declare -A ours theirs hwm hold
+declare -A ours theirs hwm hold opens
 run_ours() {
     local mark line requests connections probe=()
     first_logo_watch "Bench $n"
     # The event loop is probed at the largest start on X11 only: the pings
-    # are answered by the loop they time, and add to its work.
+    # are answered by the loop they time, and add to its work. The opens of
+    # its logo files are counted in the same starts.
     if [ "$platform" = x11 ] && [ "$n" = "$big" ]; then
-        probe=(--x11-ping)
+        probe=(--x11-ping --count-opens "$scratch/program$n/images")
     fi
     mark=$(log_lines)
     line=$(cd "$scratch/work$n" &&
@@ -64,6 +68,9 @@ run_ours() {
     ours[$n]+=" $(field ms "$line")"
     hwm[$n]+=" $(field hwm_kb "$line")"
     hold[$n]+=" $(field max_hold_ms "$line")"
+    if [ ${#probe[@]} -gt 0 ]; then
+        opens[$n]+=" $(field opens "$line"):$(field opened_files "$line"):$(field most_opens "$line")"
+    fi
 }
 run_theirs() {
     theirs[$n]+=" $(cd "$scratch/program$n" && wall_ms "$digest" -c "$scratch/list$n")"
@@ -80,7 +87,7 @@ for platform in x11 wayland; do
         run_ours
         run_theirs
     done
-    ours=() theirs=() hwm=() hold=()
+    ours=() theirs=() hwm=() hold=() opens=()
     for ((i = 0; i < runs; i++)); do
         for n in "${platform_sizes[@]}"; do
             run_round "$i"
@@ -129,4 +136,16 @@ for platform in x11 wayland; do
     printf '  target <= 50 ms: %s\n' "$met"
     table_row "Event loop held (_NET_WM_PING), $big-station start, x11" - - \
         "$(printf '%.1f ms' "$h")" "$(printf '%.1f ms' "$h")" "<= 50 ms" "$met"
+
+    # Every run must open each logo file once: the worst run counts.
+    logos=$(wc -l <"$scratch/list$big")
+    # shellcheck disable=SC2086 # the list is words
+    read -r total files most < <(printf '%s\n' ${opens[$big]} | tr ':' ' ' | sort -k3,3g -k1,1g |
+        tail -n 1)
+    met=$([ "$files" = "$logos" ] && [ "$most" = 1 ] && echo met || echo MISSED)
+    printf '  Logo files opened in the %d-station start (worst of %d runs): %d opens of %d files\n' \
+        "$big" "$runs" "$total" "$files"
+    printf '  of %d, at most %d of one file; target: each opened once: %s\n' "$logos" "$most" "$met"
+    table_row "Logo file opens, $big-station start, x11 (worst run)" "logo files" "$logos" \
+        "$total opens of $files" "$most per file" "1 per file" "$met"
 done

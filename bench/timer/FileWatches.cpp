@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileWatches.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/inotify.h>
@@ -48,6 +49,44 @@ void FilesWatch::turn(Clock::time_point)
             p += sizeof(inotify_event) + event->len;
         }
     }
+}
+
+OpenCount::OpenCount(const std::string& folder)
+{
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) < 0)
+        fail("cannot watch " + folder);
+}
+
+void OpenCount::turn(Clock::time_point)
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const auto n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (auto* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            // A count that missed opens would pass for one with fewer.
+            if (event->mask & IN_Q_OVERFLOW)
+                fail("opens were missed: more came at once than inotify queues "
+                     "(/proc/sys/fs/inotify/max_queued_events)");
+            const std::string_view name = event->len ? event->name : "";
+            if (!(event->mask & IN_ISDIR) && !name.starts_with('.') && name.ends_with(".jpg")) {
+                ++perFile_[std::string(name)];
+                ++opens_;
+            }
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+}
+
+long OpenCount::most() const
+{
+    long most = 0;
+    for (const auto& [name, opens] : perFile_)
+        most = std::max(most, opens);
+    return most;
 }
 
 LogTail::LogTail(const std::string& file)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Watches on files: a folder filling up, a compositor's protocol log.
+// Watches on files: a folder filling up, a compositor's protocol log, and
+// the opens of the files in a folder.
 #pragma once
 
 #include "Task.h"
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace timer {
 
@@ -22,6 +24,27 @@ private:
     int fd_ = -1;
     long wanted_;
     long found_ = 0;
+};
+
+// Counts the opens of the files named *.jpg (not hidden) in the folder, by
+// any process, from now on (inotify's IN_OPEN): how often a program reads
+// its logo files, seen from outside it.
+class OpenCount final : public Task
+{
+public:
+    explicit OpenCount(const std::string& folder);
+    int fd() const override { return fd_; }
+    void turn(Clock::time_point now) override;
+
+    long opens() const { return opens_; }
+    long files() const { return long(perFile_.size()); }
+    // The most opens of one file.
+    long most() const;
+
+private:
+    int fd_ = -1;
+    std::unordered_map<std::string, long> perFile_;
+    long opens_ = 0;
 };
 
 // The lines a file gains from now on, as they come (inotify).

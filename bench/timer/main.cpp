@@ -2,7 +2,7 @@
 // Times a program from outside: from just before it is started until what it
 // should bring about is seen, then ends it. Nothing inside the program can
 // bias the figure.
-//   launch_timer WATCH [--x11-ping] -- PROGRAM [ARG...]
+//   launch_timer WATCH [--x11-ping] [--count-opens DIR] -- PROGRAM [ARG...]
 //   launch_timer [WATCH] --x11-close-at MS -- PROGRAM [ARG...]
 // Watches:
 //   --files DIR COUNT       until DIR holds COUNT new files named *.jpg (not hidden)
@@ -19,6 +19,11 @@
 //                           until the program's processor time has not grown for
 //                           300 ms (at most 30 s): max_hold_ms= is the longest round
 //                           trip, busy_ms= when the processor time last grew
+//   --count-opens DIR       counts the opens of the files named *.jpg in DIR, by any
+//                           process, from before the start until the program's
+//                           processor time has not grown for 300 ms after the watch
+//                           fired (at most 30 s): opens= in all, opened_files= the
+//                           files opened, most_opens= the most opens of one file
 //   --x11-close-at MS       closes the program's window as a window manager's close
 //                           button does (WM_DELETE_WINDOW), MS after the start or
 //                           once the window is mapped and the watch has fired, if
@@ -68,9 +73,10 @@ constexpr auto kCpuLookInterval = std::chrono::milliseconds(10);
 constexpr long kMaxCoordinate = 32767;
 
 constexpr const char* kUsage =
-    "usage: launch_timer [--files DIR COUNT | --x11-title TITLE | --x11-pixel X Y RRGGBB |\n"
-    "                     --log FILE TEXT | --log-commit FILE TEXT]\n"
-    "                    [--x11-ping | --x11-close-at MS] -- PROGRAM [ARG...]";
+    "usage: launch_timer WATCH [--x11-ping] [--count-opens DIR] -- PROGRAM [ARG...]\n"
+    "       launch_timer [WATCH] --x11-close-at MS -- PROGRAM [ARG...]\n"
+    "WATCH: --files DIR COUNT | --x11-title TITLE | --x11-pixel X Y RRGGBB |\n"
+    "       --log FILE TEXT | --log-commit FILE TEXT";
 
 // Until the program's processor time has stood still for a while: the
 // background work of its start is over.
@@ -181,6 +187,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Task> watch;
     std::unique_ptr<X11Pinger> pinger;
     std::unique_ptr<X11Closer> closer;
+    std::unique_ptr<OpenCount> opens;
     for (std::size_t i = 0; i < args.size();) {
         const std::string& option = args[i];
         const auto want = [&](std::size_t values) {
@@ -220,6 +227,10 @@ int main(int argc, char** argv)
         } else if (option == "--x11-ping") {
             pinger = std::make_unique<X11Pinger>();
             i += 1;
+        } else if (option == "--count-opens") {
+            want(1);
+            opens = std::make_unique<OpenCount>(args[i + 1]);
+            i += 2;
         } else if (option == "--x11-close-at") {
             want(1);
             closer = std::make_unique<X11Closer>(std::chrono::milliseconds(number(args[i + 1])));
@@ -228,16 +239,18 @@ int main(int argc, char** argv)
             fail("unknown option " + option + "\n" + kUsage);
         }
     }
-    if (pinger && (!watch || closer))
-        fail("--x11-ping goes with a watch, and not with --x11-close-at, which ends the "
-             "program before its start is over\n" +
+    // Both follow the whole start, after the watch has fired too.
+    const bool wholeStart = pinger || opens;
+    if (wholeStart && (!watch || closer))
+        fail("--x11-ping and --count-opens go with a watch, and not with --x11-close-at, which "
+             "ends the program before its start is over\n" +
              std::string(kUsage));
     if (!watch && !closer)
         fail(kUsage);
 
     std::vector<Task*> tasks;
-    for (Task* task :
-         {watch.get(), static_cast<Task*>(pinger.get()), static_cast<Task*>(closer.get())})
+    for (Task* task : {watch.get(), static_cast<Task*>(pinger.get()),
+                       static_cast<Task*>(closer.get()), static_cast<Task*>(opens.get())})
         if (task)
             tasks.push_back(task);
 
@@ -281,15 +294,23 @@ int main(int argc, char** argv)
                       ms(*closer->sentAt() - program.started()),
                       ms(program.endedAt() - *closer->sentAt()));
         more += words;
-    } else if (pinger) {
+    } else if (wholeStart) {
         CpuQuiet quiet(program, now);
         tasks.push_back(&quiet);
         if (run(program, tasks, &quiet, now + kMostAfterWatch, now) == Outcome::Ended)
-            fail("the program ended while it was pinged");
-        std::snprintf(words, sizeof words, " max_hold_ms=%.3f busy_ms=%.3f pings=%ld",
-                      pinger->longest(now).count(), ms(quiet.lastGrowth() - program.started()),
-                      pinger->answered());
-        more += words;
+            fail("the program ended before its start was over");
+        if (pinger) {
+            std::snprintf(words, sizeof words, " max_hold_ms=%.3f busy_ms=%.3f pings=%ld",
+                          pinger->longest(now).count(), ms(quiet.lastGrowth() - program.started()),
+                          pinger->answered());
+            more += words;
+        }
+        if (opens) {
+            opens->turn(now); // what came in the last turn's wake
+            std::snprintf(words, sizeof words, " opens=%ld opened_files=%ld most_opens=%ld",
+                          opens->opens(), opens->files(), opens->most());
+            more += words;
+        }
     }
     program.end();
     std::printf("ms=%.3f hwm_kb=%ld%s\n", elapsed, peak, more.c_str());

@@ -128,59 +128,15 @@ JpegDecoding failed(int code, QImage rows = {}, std::string warning = {})
     return {std::move(rows), std::make_exception_ptr(JpegError(code)), std::move(warning)};
 }
 
-} // namespace
-
-JpegError::JpegError(int code) : Error("JPEG error #" + std::to_string(code)) {}
-
-JpegPicture::JpegPicture(std::string bytes) : data_(std::make_shared<Data>())
+QSize sizeOf(const jpeg_decompress_struct& info)
 {
-    data_->bytes = std::move(bytes);
-    readHeader(data_->bytes);
+    return {int(info.image_width), int(info.image_height)};
 }
 
-JpegPicture::JpegPicture(std::string_view bytes, Source source) : data_(std::make_shared<Data>())
+// Decodes the top-left `wanted` part of the picture whose header `jpeg` has
+// read.
+JpegDecoding decodeAfterHeader(Decompression& jpeg, QSize wanted)
 {
-    data_->source = std::move(source);
-    readHeader(bytes);
-}
-
-void JpegPicture::readHeader(std::string_view bytes)
-{
-    // One object reads every header on this thread: a grid of thousands of
-    // logos reads thousands of headers.
-    thread_local Decompression headers;
-    if (const int code = headers.readHeader(bytes))
-        throw JpegError(code);
-    data_->size = QSize(int(headers.info().image_width), int(headers.info().image_height));
-}
-
-QSize JpegPicture::size() const
-{
-    return data_ ? data_->size : QSize();
-}
-
-JpegDecoding JpegPicture::decode(QSize visible) const
-{
-    if (!data_)
-        return {};
-    const QSize wanted = visible.isEmpty() ? data_->size : visible.boundedTo(data_->size);
-    if (!data_->decoded || data_->decodedSize != wanted) {
-        if (data_->source) {
-            const auto bytes = data_->source();
-            data_->decoded = bytes ? decodePart(*bytes, wanted) : JpegDecoding{};
-        } else {
-            data_->decoded = decodePart(data_->bytes, wanted);
-        }
-        data_->decodedSize = wanted;
-    }
-    return *data_->decoded;
-}
-
-JpegDecoding JpegPicture::decodePart(std::string_view data, QSize wanted)
-{
-    Decompression jpeg;
-    if (const int code = jpeg.readHeader(data))
-        return failed(code);
     if (!withinAllocationLimit(JDIMENSION(wanted.width()), JDIMENSION(wanted.height())))
         return failed(JERR_OUT_OF_MEMORY);
 
@@ -227,6 +183,59 @@ JpegDecoding JpegPicture::decodePart(std::string_view data, QSize wanted)
     if (code == 0)
         return {std::move(image), nullptr, jpeg.firstWarning()};
     return failed(code, std::move(image), jpeg.firstWarning());
+}
+
+// The visible part of a picture of this size that is decoded.
+QSize wantedPart(QSize visible, QSize size)
+{
+    return visible.isEmpty() ? size : visible.boundedTo(size);
+}
+
+} // namespace
+
+JpegError::JpegError(int code) : Error("JPEG error #" + std::to_string(code)) {}
+
+JpegPicture::JpegPicture(std::string bytes) : data_(std::make_shared<Data>())
+{
+    data_->size = readJpegSize(bytes);
+    data_->bytes = std::move(bytes);
+}
+
+QSize JpegPicture::size() const
+{
+    return data_ ? data_->size : QSize();
+}
+
+JpegDecoding JpegPicture::decode(QSize visible) const
+{
+    if (!data_)
+        return {};
+    const QSize wanted = wantedPart(visible, data_->size);
+    if (!data_->decoded || data_->decodedSize != wanted) {
+        Decompression jpeg;
+        const int code = jpeg.readHeader(data_->bytes);
+        data_->decoded = code != 0 ? failed(code) : decodeAfterHeader(jpeg, wanted);
+        data_->decodedSize = wanted;
+    }
+    return *data_->decoded;
+}
+
+QSize readJpegSize(std::string_view bytes)
+{
+    // One object reads every header on this thread: a grid of thousands of
+    // logos reads thousands of headers.
+    thread_local Decompression headers;
+    if (const int code = headers.readHeader(bytes))
+        throw JpegError(code);
+    return sizeOf(headers.info());
+}
+
+JpegDecoding decodeJpegPart(std::string_view bytes, QSize visible)
+{
+    Decompression jpeg;
+    if (const int code = jpeg.readHeader(bytes))
+        throw JpegError(code);
+    return decodeAfterHeader(jpeg, wantedPart(visible, sizeOf(jpeg.info())));
 }
 
 } // namespace quelmor

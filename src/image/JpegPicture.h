@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QSize>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,24 +35,15 @@ struct JpegDecoding
 };
 
 // A JPEG picture: its compressed bytes and the size its header gives. Nothing is
-// decoded until decode() is called, so a picture that is never shown costs only
-// its file's bytes. Copies share the bytes and what was decoded of them, so a
-// logo shown in many cells is held and decoded once.
+// decoded until decode() is called. Copies share the bytes and what was decoded
+// of them, so a picture used in many places is held and decoded once.
 class JpegPicture
 {
 public:
-    // Where the bytes are when the picture is decoded: none when they are gone
-    // or no longer what they were (nothing is then shown).
-    using Source = std::function<std::optional<std::string>()>;
-
     JpegPicture() = default;
     // Parses the header; raises JpegError with the JPEG library's message code
     // when it is damaged.
     explicit JpegPicture(std::string bytes);
-    // The same, for a picture whose bytes are not held but fetched from the
-    // source when it is decoded: a grid of thousands of logos holds the bytes
-    // of none of them, and reads only those it shows.
-    JpegPicture(std::string_view bytes, Source source);
 
     bool isNull() const { return !data_; }
     QSize size() const;
@@ -70,15 +60,25 @@ private:
     struct Data
     {
         std::string bytes;
-        Source source;
         QSize size;
         std::optional<JpegDecoding> decoded;
         QSize decodedSize;
     };
-    static JpegDecoding decodePart(std::string_view data, QSize wanted);
-    void readHeader(std::string_view bytes);
 
     std::shared_ptr<Data> data_;
 };
+
+// The size the header of the picture in `bytes` gives, read without keeping
+// the bytes or decoding anything: a logo's check reads thousands of headers.
+// Raises JpegError with the library's message code when the header is
+// damaged.
+QSize readJpegSize(std::string_view bytes);
+
+// Decodes the top-left part of the picture in `bytes` as JpegPicture::decode
+// does, without keeping the bytes: what a cell shows of a logo is made from
+// the bytes just read and checked, which are then let go. Raises JpegError
+// when the header is damaged; an error in the picture data is the decoding's
+// error.
+JpegDecoding decodeJpegPart(std::string_view bytes, QSize visible);
 
 } // namespace quelmor

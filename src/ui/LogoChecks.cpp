@@ -2,6 +2,7 @@
 #include "ui/LogoChecks.h"
 
 #include "image/JpegPicture.h"
+#include "ui/GridMetrics.h"
 
 #include <QThread>
 #include <algorithm>
@@ -16,12 +17,48 @@ namespace {
 constexpr std::size_t kFirstBatch = 16;
 constexpr std::size_t kLargestBatch = 256;
 
+// Images asked for by the grid go before the checks still waiting: a cell
+// scrolled into view during a long start shows at once.
+constexpr int kRemakePriority = 1;
+
+// What a worker found of one logo: its verdict, and the part a cell shows
+// when it was to decode it.
+struct Reading
+{
+    bool passed = false;
+    std::exception_ptr error;
+    std::optional<JpegDecoding> decoding;
+};
+
+// Reads the logo, held in memory or from its file into `buffer`, and checks
+// it against its digest text; then reads its JPEG header, or decodes what a
+// cell shows of it.
+Reading readAndCheck(const LogoCache& cache, const HeldLogos* held, const std::string& digest,
+                     bool decode, std::string& buffer)
+{
+    Reading reading;
+    try {
+        const auto logo = readLogo(cache, held, digest, buffer);
+        if (!logo)
+            return reading;
+        if (decode)
+            reading.decoding = decodeJpegPart(*logo, GridMetrics::logo());
+        else
+            readJpegSize(*logo);
+        reading.passed = true;
+    } catch (...) {
+        reading.error = std::current_exception();
+    }
+    return reading;
+}
+
 } // namespace
 
 LogoChecks::LogoChecks(const std::vector<Station>& stations, LogoCache cache,
-                       std::shared_ptr<const HeldLogos> held, QObject* parent)
+                       std::shared_ptr<const HeldLogos> held, DecodedFirst decodedFirst,
+                       QObject* parent)
     : QObject(parent), stations_(stations), cache_(std::move(cache)), held_(std::move(held)),
-      stopped_(std::make_shared<std::atomic_bool>(false))
+      decodedFirst_(std::move(decodedFirst)), stopped_(std::make_shared<std::atomic_bool>(false))
 {
     // One core is left to the window and the display server, so the grid
     // scrolls and paints while the checks go on.
@@ -54,26 +91,32 @@ void LogoChecks::start()
 
 void LogoChecks::plan()
 {
-    std::vector<std::size_t> first(stations_.size());
-    std::unordered_map<std::string_view, std::size_t> firstWith;
-    firstWith.reserve(stations_.size());
+    const std::size_t count = stations_.size();
+    std::vector<std::size_t> first(count);
     std::vector<std::vector<Job>> batches;
-    std::vector<Job> batch;
+    // Where each logo's job is: its batch, and its place there.
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> jobOf;
+    jobOf.reserve(count);
     std::size_t batchSize = kFirstBatch;
-    for (std::size_t i = 0; i < stations_.size(); ++i) {
-        const auto [found, isNew] = firstWith.emplace(stations_[i].logoDigest, i);
-        first[i] = found->second;
-        if (!isNew)
-            continue;
-        batch.push_back({i, stations_[i].logoDigest});
-        if (batch.size() == batchSize) {
-            batches.push_back(std::move(batch));
-            batch = {};
-            batchSize = std::min(batchSize * 2, kLargestBatch);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& digest = stations_[i].logoDigest;
+        auto found = jobOf.find(digest);
+        if (found == jobOf.end()) {
+            if (batches.empty() || batches.back().size() == batchSize) {
+                if (!batches.empty())
+                    batchSize = std::min(batchSize * 2, kLargestBatch);
+                batches.emplace_back().reserve(batchSize);
+            }
+            batches.back().push_back({i, digest, false});
+            found = jobOf.emplace(digest, std::pair(batches.size() - 1, batches.back().size() - 1))
+                        .first;
         }
+        Job& job = batches[found->second.first][found->second.second];
+        first[i] = job.station;
+        // A logo shared with a station further on is decoded for that one's
+        // cell too.
+        job.decode = job.decode || (decodedFirst_ && decodedFirst_(i));
     }
-    if (!batch.empty())
-        batches.push_back(std::move(batch));
     // Posted before any batch is checked, so it arrives before their results.
     QMetaObject::invokeMethod(
         this,
@@ -99,17 +142,15 @@ void LogoChecks::submit(std::vector<Job> jobs)
         for (const Job& job : jobs) {
             if (*stopped)
                 return;
-            Result result{job.station, Verdict::NoLogo, nullptr};
-            try {
-                if (const auto logo = readLogo(cache, held.get(), job.digest, bytes)) {
-                    // The header alone; the pixels are decoded when shown.
-                    JpegPicture(*logo, {});
-                    result.verdict = Verdict::Passed;
-                }
-            } catch (...) {
-                result.verdict = Verdict::Failed;
-                result.error = std::current_exception();
-            }
+            Reading reading = readAndCheck(cache, held.get(), job.digest, job.decode, bytes);
+            Result result{job.station,
+                          reading.error    ? Verdict::Failed
+                          : reading.passed ? Verdict::Passed
+                                           : Verdict::NoLogo,
+                          reading.error, std::nullopt};
+            if (reading.decoding)
+                result.made = Made{{job.digest, std::move(reading.decoding->image)},
+                                   std::move(reading.decoding->error)};
             results.push_back(std::move(result));
         }
         QMetaObject::invokeMethod(
@@ -118,14 +159,59 @@ void LogoChecks::submit(std::vector<Job> jobs)
     });
 }
 
+void LogoChecks::remake(const std::vector<std::string>& digests)
+{
+    if (digests.empty() || *stopped_)
+        return;
+    const auto work = [this, digests, cache = cache_, held = held_, stopped = stopped_] {
+        std::vector<Made> made;
+        made.reserve(digests.size());
+        std::string bytes;
+        for (const std::string& digest : digests) {
+            if (*stopped)
+                return;
+            // A logo that fails now (gone, changed, taken by another program)
+            // has nothing to show; its check told what there was to tell.
+            Reading reading = readAndCheck(cache, held.get(), digest, true, bytes);
+            if (reading.decoding)
+                made.push_back({{digest, std::move(reading.decoding->image)},
+                                std::move(reading.decoding->error)});
+            else
+                made.push_back({{digest, QImage()}, nullptr});
+        }
+        QMetaObject::invokeMethod(
+            this, [this, made = std::move(made)] { hand(made); }, Qt::QueuedConnection);
+    };
+    pool_.start(work, kRemakePriority);
+}
+
 void LogoChecks::arrived(std::vector<Result> results)
 {
+    std::vector<Made> made;
     for (Result& result : results) {
         verdicts_[result.station] = result.verdict;
         if (result.error)
             errors_[result.station] = std::move(result.error);
+        if (result.made)
+            made.push_back(std::move(*result.made));
     }
+    // The images first, so that the cells told next show them at once.
+    hand(made);
     tellInOrder();
+}
+
+void LogoChecks::hand(const std::vector<Made>& made)
+{
+    if (made.empty())
+        return;
+    std::vector<LogoImage> images;
+    images.reserve(made.size());
+    for (const Made& one : made)
+        images.push_back(one.image);
+    emit imagesMade(images);
+    for (const Made& one : made)
+        if (one.damage && damaged_.insert(one.image.digest).second)
+            emit pictureDamaged(one.image.digest, one.damage);
 }
 
 void LogoChecks::tellInOrder()

@@ -2,9 +2,8 @@
 #include "ui/LogoDelegate.h"
 
 #include "platform/linux/DisplayText.h"
-#include "ui/LogoImages.h"
+#include "ui/GridMetrics.h"
 #include "ui/StationModel.h"
-#include "ui/StationView.h"
 
 #include <QPainter>
 
@@ -20,31 +19,26 @@ constexpr int kHighlightLines = 2;
 // Room between a tile's edge and its name.
 constexpr int kTilePadding = 8;
 
-// A tile shows one line of 176 pixels, some forty characters at most; a
-// longer name is never seen, and would only be laid out.
-constexpr std::size_t kMaxTileBytes = 256;
-
 } // namespace
 
-LogoDelegate::LogoDelegate(const StationModel& model, LogoImages& images, QObject* parent)
-    : QAbstractItemDelegate(parent), model_(model), images_(images)
-{}
+LogoDelegate::LogoDelegate(QObject* parent) : QAbstractItemDelegate(parent) {}
 
 void LogoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
-    const auto station = model_.stationAt(index);
-    if (!station || !model_.isShown(*station))
+    // A cell without a station shown in it is left empty.
+    const QVariant hasLogo = index.data(StationModel::HasLogoRole);
+    if (!hasLogo.isValid())
         return;
-    const QRect logo(option.rect.topLeft() + QPoint(StationView::kMargin, StationView::kMargin),
-                     QSize(StationView::kLogoWidth, StationView::kLogoHeight));
-    const Station& shown = model_.stations()[*station];
-    const QImage image = model_.hasLogo(*station) ? images_.image(shown.logoDigest) : QImage();
-    if (!image.isNull())
-        painter->drawImage(logo.topLeft(), image,
-                           QRect(QPoint(), image.size().boundedTo(logo.size())));
-    else
-        paintTile(painter, logo, option, displayText(leadingPart(shown.name, kMaxTileBytes)));
+    const QRect logo = GridMetrics::logoIn(option.rect);
+    if (hasLogo.toBool()) {
+        const QImage image = qvariant_cast<QImage>(index.data(Qt::DecorationRole));
+        if (!image.isNull())
+            painter->drawImage(logo.topLeft(), image,
+                               QRect(QPoint(), image.size().boundedTo(logo.size())));
+    } else {
+        paintTile(painter, logo, option, index.data(Qt::DisplayRole).toString());
+    }
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
         const QColor highlight = option.palette.color(QPalette::Highlight);
@@ -77,7 +71,7 @@ void LogoDelegate::paintTile(QPainter* painter, const QRect& tile,
 
 QSize LogoDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {StationView::kCellWidth, StationView::kCellHeight};
+    return GridMetrics::cell();
 }
 
 } // namespace quelmor

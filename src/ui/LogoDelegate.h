@@ -5,19 +5,17 @@
 
 namespace quelmor {
 
-class LogoImages;
-class StationModel;
-
-// Paints a station's cell: its logo at its natural size from two pixels in,
-// neither scaled nor centred, cut off at 192 by 64; where the picture does not
-// reach, the window shows through. A station whose logo is missing, failed
-// its check or cannot be decoded gets a tile of that size with its name. The
-// keyboard's frame is drawn over either.
+// Paints a station's cell from what the model gives of it: its logo's image
+// at its natural size from two pixels in, neither scaled nor centred, cut off
+// at 192 by 64 (where the picture does not reach, the window shows through);
+// a cell whose image is on its way is left so until it comes. A station
+// without a logo to show gets a tile of that size with its name. The
+// keyboard's frame is drawn over either. Nothing is read or decoded here.
 class LogoDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
 public:
-    LogoDelegate(const StationModel& model, LogoImages& images, QObject* parent = nullptr);
+    explicit LogoDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -26,9 +24,6 @@ public:
 private:
     static void paintTile(QPainter* painter, const QRect& tile, const QStyleOptionViewItem& option,
                           const QString& name);
-
-    const StationModel& model_;
-    LogoImages& images_;
 };
 
 } // namespace quelmor

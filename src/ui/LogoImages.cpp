@@ -1,63 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LogoImages.h"
 
-#include "core/Error.h"
-#include "image/JpegPicture.h"
+#include <algorithm>
 
 namespace quelmor {
-namespace {
 
-// Enough for four screens of 1920 by 1200 pixels full of logos (about 180
-// cells each, 48 KiB a logo): scrolling back and forth decodes nothing anew,
-// and a catalogue of any size holds no more.
-constexpr qsizetype kHeldBytes = 4 * 180 * 192 * 64 * 4;
+LogoImages::LogoImages(QObject* parent) : QObject(parent), images_(kHeldImages) {}
 
-} // namespace
-
-LogoImages::LogoImages(LogoCache cache, std::shared_ptr<const HeldLogos> held, QObject* parent)
-    : QObject(parent), cache_(std::move(cache)), held_(std::move(held)), images_(kHeldBytes)
-{}
-
-QImage LogoImages::image(const std::string& digest)
+const QImage* LogoImages::find(const std::string& digest)
 {
-    const QByteArray key = QByteArray::fromStdString(digest);
-    if (const QImage* held = images_.object(key))
-        return *held;
-    QImage decoded = decode(digest);
-    // QCache owns what it holds.
-    images_.insert(key, new QImage(decoded), std::max<qsizetype>(decoded.sizeInBytes(), 1));
-    return decoded;
+    return images_.object(QByteArray::fromStdString(digest));
 }
 
-QImage LogoImages::decode(const std::string& digest)
+void LogoImages::await(const std::string& digest, std::size_t cell)
 {
-    std::string bytes;
-    std::optional<std::string_view> logo;
-    try {
-        logo = readLogo(cache_, held_.get(), digest, bytes);
-    } catch (const Error&) {
-        // Held by another program now: the cell stays empty, with no message
-        // from inside a paint.
-        return {};
+    if (lacks(digest))
+        return;
+    auto [waiting, isNew] = waiting_.try_emplace(digest);
+    if (std::find(waiting->second.begin(), waiting->second.end(), cell) == waiting->second.end())
+        waiting->second.push_back(cell);
+    if (!isNew)
+        return;
+    // Asked for after the paint that wanted it: a screen of new cells is one
+    // request, and a paint never waits for it.
+    if (toAsk_.empty())
+        QMetaObject::invokeMethod(this, &LogoImages::askForWanted, Qt::QueuedConnection);
+    toAsk_.push_back(digest);
+}
+
+void LogoImages::askForWanted()
+{
+    emit wanted(std::exchange(toAsk_, {}));
+}
+
+std::vector<std::size_t> LogoImages::take(const std::vector<LogoImage>& images)
+{
+    std::vector<std::size_t> cells;
+    for (const LogoImage& made : images) {
+        if (made.image.isNull()) {
+            lacking_.insert(made.digest);
+            images_.remove(QByteArray::fromStdString(made.digest));
+        } else {
+            // QCache owns what it holds; each image counts as one cell's.
+            images_.insert(QByteArray::fromStdString(made.digest), new QImage(made.image));
+        }
+        if (const auto waiting = waiting_.find(made.digest); waiting != waiting_.end()) {
+            cells.insert(cells.end(), waiting->second.begin(), waiting->second.end());
+            waiting_.erase(waiting);
+        }
     }
-    if (!logo)
-        return {};
-    // The picture owns its bytes: a logo held in memory lends it a copy.
-    if (logo->data() != bytes.data())
-        bytes.assign(*logo);
-    try {
-        JpegDecoding decoding = JpegPicture(std::move(bytes)).decode(kShown);
-        if (decoding.error && damaged_.insert(digest).second)
-            QMetaObject::invokeMethod(
-                this,
-                [this, digest, error = decoding.error] { emit pictureDamaged(digest, error); },
-                Qt::QueuedConnection);
-        return std::move(decoding.image);
-    } catch (const JpegError&) {
-        // Its header was read when the grid was laid out; a file that changed
-        // since shows nothing.
-        return {};
-    }
+    return cells;
 }
 
 } // namespace quelmor

@@ -1,54 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "catalogue/HeldLogos.h"
-#include "catalogue/LogoCache.h"
-
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
 #include <QObject>
-#include <QSize>
-#include <exception>
-#include <memory>
-#include <set>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace quelmor {
 
-// The decoded logos the grid paints, keyed by digest text: only the part a
-// cell shows, decoded when a cell first shows it, and only as many as a few
-// screens of cells hold. A logo's file is read and checked again whenever it
-// is decoded, so the grid holds no logo's bytes but those HeldLogos holds.
+// What a cell shows of a logo, made by a worker from the bytes it has just
+// read and checked: the top-left part of its picture, at most
+// GridMetrics::logo(). A null image when there is none to show: the file is
+// gone, cannot be read or no longer matches its digest text, or its picture
+// data is damaged from the first row.
+struct LogoImage
+{
+    std::string digest;
+    QImage image;
+};
+
+// The images the grid paints, by logo digest text, as workers hand them
+// over: those of the first cells with their checks, and those made again for
+// cells that came into view since. It holds a bounded number, the least
+// recently painted let go first. A cell whose image it does not hold waits
+// for it: the image is asked for, once, and the cell is told when it comes.
+// Nothing is read or decoded here.
 class LogoImages : public QObject
 {
     Q_OBJECT
 public:
-    // What a cell shows of a logo: its top-left corner.
-    static constexpr QSize kShown{192, 64};
+    // Enough for four screens of 1920 by 1200 pixels full of logos (about 180
+    // cells each, 48 KiB an image, 35 MiB at most): scrolling back and forth
+    // reads nothing anew, and a catalogue of any size holds no more.
+    static constexpr qsizetype kHeldImages = 4 * 180;
 
-    // `held` may be null.
-    explicit LogoImages(LogoCache cache, std::shared_ptr<const HeldLogos> held = {},
-                        QObject* parent = nullptr);
+    explicit LogoImages(QObject* parent = nullptr);
 
-    // The shown part of the logo; a null image when its file is gone, cannot
-    // be read or no longer matches its digest text, or its picture data is
-    // damaged from its first row.
-    QImage image(const std::string& digest);
+    // The logo's image when it is held, now the most recently painted; null
+    // when it is not.
+    const QImage* find(const std::string& digest);
+    // The logo is known to have no image to show.
+    bool lacks(const std::string& digest) const { return lacking_.contains(digest); }
+    // The cell waits for the logo's image, which is asked for with the others
+    // wanted in this turn of the event loop, unless it is asked for already
+    // or known to be lacking.
+    void await(const std::string& digest, std::size_t cell);
+    // Takes the images made; returns the cells that waited for them.
+    std::vector<std::size_t> take(const std::vector<LogoImage>& images);
 
 signals:
-    // The picture data of the logo of this digest text is damaged: told once
-    // per logo, and never from inside a paint, so that a message box may
-    // answer it.
-    void pictureDamaged(const std::string& digest, std::exception_ptr error);
+    // Images to make; each is asked for once until it comes.
+    void wanted(const std::vector<std::string>& digests);
 
 private:
-    QImage decode(const std::string& digest);
+    void askForWanted();
 
-    LogoCache cache_;
-    std::shared_ptr<const HeldLogos> held_;
     QCache<QByteArray, QImage> images_;
-    std::set<std::string> damaged_;
+    std::unordered_set<std::string> lacking_;
+    // The cells that wait, by the digest text of their logo.
+    std::unordered_map<std::string, std::vector<std::size_t>> waiting_;
+    std::vector<std::string> toAsk_;
 };
 
 } // namespace quelmor

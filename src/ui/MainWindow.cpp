@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/linux/DisplayText.h"
 #include "player/PlayerSession.h"
+#include "ui/GridMetrics.h"
 #include "ui/LogoChecks.h"
 #include "ui/LogoDelegate.h"
 #include "ui/LogoImages.h"
@@ -243,14 +244,18 @@ void MainWindow::updateEnded(UpdateResult& result)
 void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held)
 {
     setPhase(Phase::LayingOut);
-    const LogoCache cache(locations_.logoFolder);
     model_ = new StationModel(std::move(stations), settings_.gridColumns, view_);
-    images_ = new LogoImages(cache, held, view_);
-    view_->setItemDelegate(new LogoDelegate(*model_, *images_, view_));
+    view_->setItemDelegate(new LogoDelegate(view_));
     view_->setStationModel(model_);
-    connect(images_, &LogoImages::pictureDamaged, this, &MainWindow::pictureDamaged);
 
-    checks_ = std::make_unique<LogoChecks>(model_->stations(), cache, std::move(held));
+    // One route for a logo: a worker reads and checks it, decodes it when its
+    // cell shows first, and hands the image to the model; a cell that comes
+    // into view later has its logo read, checked and decoded again there.
+    checks_ = std::make_unique<LogoChecks>(model_->stations(), LogoCache(locations_.logoFolder),
+                                           std::move(held), firstCells());
+    connect(checks_.get(), &LogoChecks::imagesMade, model_, &StationModel::takeImages);
+    connect(model_, &StationModel::imagesWanted, checks_.get(), &LogoChecks::remake);
+    connect(checks_.get(), &LogoChecks::pictureDamaged, this, &MainWindow::pictureDamaged);
     connect(checks_.get(), &LogoChecks::checked, this, &MainWindow::logosChecked);
     connect(checks_.get(), &LogoChecks::failed, this, &MainWindow::logosFailed);
     connect(checks_.get(), &LogoChecks::finished, this, [this] {
@@ -259,6 +264,29 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
         readyOnceSettled();
     });
     checks_->start();
+}
+
+// The cells the window shows when the grid is first laid out, whose logos are
+// decoded with their checks, so that their files are read once: the columns
+// and rows it is sized for, as far as the screen takes them, and those whose
+// logos' edges show past them; at most as many as the model holds images.
+LogoChecks::DecodedFirst MainWindow::firstCells() const
+{
+    const QSize client = gridClient(clientRoom());
+    // A logo shows from its first pixel inside the client area.
+    const auto reached = [](int extent, int pitch) {
+        return std::max<std::int64_t>(1, (std::int64_t(extent) - GridMetrics::kMargin + pitch - 1) /
+                                             pitch);
+    };
+    const auto gridColumns = std::size_t(model_->columns());
+    const auto columns = std::size_t(
+        std::min<std::int64_t>(reached(client.width(), GridMetrics::kCellWidth), gridColumns));
+    const auto rows = std::size_t(
+        std::min(reached(client.height(), GridMetrics::kCellHeight),
+                 std::max<std::int64_t>(1, LogoImages::kHeldImages / std::int64_t(columns))));
+    return [gridColumns, columns, rows](std::size_t station) {
+        return station % gridColumns < columns && station / gridColumns < rows;
+    };
 }
 
 void MainWindow::logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo)
@@ -294,7 +322,7 @@ void MainWindow::logoBroken(std::size_t station, const std::exception_ptr& error
     });
 }
 
-// Found as the logo is first painted: every station that shares it is told.
+// Found as a worker decodes the logo: every station that shares it is told.
 void MainWindow::pictureDamaged(const std::string& digest, const std::exception_ptr& error)
 {
     const std::vector<Station>& stations = model_->stations();
@@ -328,26 +356,37 @@ void MainWindow::showCaption()
         setWindowTitle(displayText(settings_.windowCaption));
 }
 
-// The client area the grid's columns and rows take, as far as the screen
-// allows; widened by the scroll bar when the grid scrolls down, so that the
-// columns show whole and no bar across covers the last row.
-void MainWindow::fitToGrid()
+// The client area a window may take: the screen's less the window's frame.
+// Beyond it the grid scrolls: a larger window shows nothing more and only
+// costs the memory of its pixels.
+QSize MainWindow::clientRoom() const
+{
+    if (const QScreen* shownOn = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        return shownOn->availableGeometry().size() - frame;
+    }
+    return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+}
+
+// The client area the grid's columns and rows take, as far as `room` allows.
+QSize MainWindow::gridClient(QSize room) const
 {
     // The column count divides the station index, and a negative one would
     // lay out from a negative width.
     const std::int64_t columns = std::max<std::int32_t>(settings_.gridColumns, 1);
     const std::int64_t rows = std::max<std::int32_t>(settings_.gridRows, 1);
-    QSize client(extent(columns, StationView::kCellWidth, 2 * StationView::kMargin),
-                 extent(rows, StationView::kCellHeight, 2 * StationView::kMargin));
-    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (const QScreen* shownOn = screen()) {
-        // Beyond the screen the grid scrolls: a larger window shows nothing
-        // more and only costs the memory of its pixels.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        room = shownOn->availableGeometry().size() - frame;
-    }
-    client = client.boundedTo(room);
-    const std::int64_t gridHeight = std::int64_t(model_->rowCount()) * StationView::kCellHeight;
+    const QSize client(extent(columns, GridMetrics::kCellWidth, 2 * GridMetrics::kMargin),
+                       extent(rows, GridMetrics::kCellHeight, 2 * GridMetrics::kMargin));
+    return client.boundedTo(room);
+}
+
+// The grid's client area, widened by the scroll bar when the grid scrolls
+// down, so that the columns show whole and no bar across covers the last row.
+void MainWindow::fitToGrid()
+{
+    const QSize room = clientRoom();
+    QSize client = gridClient(room);
+    const std::int64_t gridHeight = std::int64_t(model_->rowCount()) * GridMetrics::kCellHeight;
     if (gridHeight > client.height()) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
         client.setWidth(std::min(client.width() + bar, room.width()));
@@ -362,12 +401,13 @@ void MainWindow::fitToGrid()
 // uncovered; a tile covers it whole.
 void MainWindow::coverLabel()
 {
-    const QSize cell(StationView::kLogoWidth, StationView::kLogoHeight);
-    const QImage picture =
-        model_->hasLogo(0) ? images_->image(model_->stations().front().logoDigest) : QImage();
-    const QRect covered(QPoint(StationView::kMargin, StationView::kMargin) -
-                            kLabelGeometry.topLeft(),
-                        picture.isNull() ? cell : picture.size().boundedTo(cell));
+    const QModelIndex first = model_->indexOf(0);
+    const QImage picture = first.data(StationModel::HasLogoRole).toBool()
+                               ? qvariant_cast<QImage>(first.data(Qt::DecorationRole))
+                               : QImage();
+    const QRect covered(
+        QPoint(GridMetrics::kMargin, GridMetrics::kMargin) - kLabelGeometry.topLeft(),
+        picture.isNull() ? GridMetrics::logo() : picture.size().boundedTo(GridMetrics::logo()));
     const QRegion uncovered = QRegion(statusLabel_->rect()) - QRegion(covered);
     if (uncovered.isEmpty())
         statusLabel_->hide();

@@ -5,6 +5,7 @@
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
 #include "ui/BrokenLogos.h"
+#include "ui/LogoChecks.h"
 
 #include <QSize>
 #include <QTimer>
@@ -20,10 +21,7 @@ class QMessageBox;
 namespace quelmor {
 
 class CatalogueUpdate;
-struct FailedLogo;
 class HeldLogos;
-class LogoChecks;
-class LogoImages;
 class PlayerSession;
 class ProgressStrip;
 class StationModel;
@@ -81,6 +79,7 @@ private:
     void noteFailure(const std::string& line);
     void noteMissingSettings();
     void layOut(std::vector<Station> stations, std::shared_ptr<const HeldLogos> held);
+    LogoChecks::DecodedFirst firstCells() const;
     void logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo);
     void logosFailed(const std::vector<FailedLogo>& failures);
     void logoBroken(std::size_t station, const std::exception_ptr& error);
@@ -89,6 +88,8 @@ private:
     void play(std::size_t station);
     void playFailed(const QString& message);
     void showCaption();
+    QSize clientRoom() const;
+    QSize gridClient(QSize room) const;
     void fitToGrid();
     void coverLabel();
     void showProgress(std::int64_t done, std::int64_t total);
@@ -102,7 +103,6 @@ private:
     StatusLabel* statusLabel_;
     ProgressStrip* progress_;
     StationModel* model_ = nullptr;
-    LogoImages* images_ = nullptr;
     PlayerSession* player_;
     std::unique_ptr<TaskbarProgress> taskbar_;
     std::unique_ptr<UpdateEvents> updateEvents_;

@@ -2,6 +2,7 @@
 #include "ui/StationModel.h"
 
 #include "platform/linux/DisplayText.h"
+#include "ui/GridMetrics.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -14,8 +15,12 @@ namespace {
 // of megabytes is cut there.
 constexpr std::size_t kMaxNameBytes = 1024;
 
+// A tile shows one line of 176 pixels, some forty characters at most; a
+// longer name is never seen, and would only be laid out.
+constexpr std::size_t kMaxTileBytes = 256;
+
 // A row of more columns than this would be wider than a scroll bar's range.
-constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / 195;
+constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / GridMetrics::kCellWidth;
 
 QString toolTipFor(const QString& name)
 {
@@ -29,10 +34,12 @@ QString toolTipFor(const QString& name)
 } // namespace
 
 StationModel::StationModel(std::vector<Station> stations, std::int32_t columns, QObject* parent)
-    : QAbstractTableModel(parent), stations_(std::move(stations)),
+    : QAbstractTableModel(parent), stations_(std::move(stations)), images_(new LogoImages(this)),
       hasLogo_(stations_.size(), false),
       columns_(int(std::clamp<std::int64_t>(columns, 1, kMaxColumns)))
-{}
+{
+    connect(images_, &LogoImages::wanted, this, &StationModel::imagesWanted);
+}
 
 int StationModel::rowCount(const QModelIndex& parent) const
 {
@@ -67,14 +74,44 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     const auto station = stationAt(index);
     if (!station || !isShown(*station))
         return {};
-    const std::string_view name = leadingPart(stations_[*station].name, kMaxNameBytes);
+    const std::string& name = stations_[*station].name;
     switch (role) {
+    case Qt::DisplayRole:
+        return displayText(leadingPart(name, kMaxTileBytes));
+    case Qt::DecorationRole:
+        return image(*station);
+    case HasLogoRole:
+        return showsLogo(*station);
     case Qt::ToolTipRole:
-        return toolTipFor(displayText(name));
+        return toolTipFor(displayText(leadingPart(name, kMaxNameBytes)));
     case Qt::AccessibleTextRole:
-        return displayText(name);
+        return displayText(leadingPart(name, kMaxNameBytes));
     default:
         return {};
+    }
+}
+
+bool StationModel::showsLogo(std::size_t station) const
+{
+    return hasLogo_[station] && !images_->lacks(stations_[station].logoDigest);
+}
+
+QVariant StationModel::image(std::size_t station) const
+{
+    if (!showsLogo(station))
+        return {};
+    const std::string& digest = stations_[station].logoDigest;
+    if (const QImage* held = images_->find(digest))
+        return *held;
+    images_->await(digest, station);
+    return {};
+}
+
+void StationModel::takeImages(const std::vector<LogoImage>& images)
+{
+    for (const std::size_t station : images_->take(images)) {
+        const QModelIndex cell = indexOf(station);
+        emit dataChanged(cell, cell, {Qt::DecorationRole, HasLogoRole});
     }
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "catalogue/Station.h"
+#include "ui/LogoImages.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quelmor {
@@ -16,10 +18,24 @@ namespace quelmor {
 // else as a tile with its name, so that it can be played all the same. The
 // cells of shown stations are enabled; those not checked yet are empty. The
 // rows reach as far as the last station shown.
+//
+// A shown cell gives its station's name (Qt::DisplayRole, for its tile),
+// whether it shows a logo (HasLogoRole: false for a tile) and the logo's
+// image (Qt::DecorationRole). The images are those workers made and handed
+// over (takeImages()), as many as LogoImages holds; a cell whose image is not
+// held has none until it comes: the model asks for it (imagesWanted()) and
+// tells the cell when it is taken. A logo found to have no image to show
+// after all makes its cells tiles.
 class StationModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    enum Role
+    {
+        // bool: the cell shows a logo, or waits for its image; else a tile.
+        HasLogoRole = Qt::UserRole
+    };
+
     // Columns below 1 count as 1; a grid wider than a view can scroll through
     // is cut to the widest that it can.
     StationModel(std::vector<Station> stations, std::int32_t columns, QObject* parent = nullptr);
@@ -41,9 +57,22 @@ public:
     // order) with their logos, the others as tiles. Stations shown stay as
     // they are.
     void show(std::size_t upTo, const std::vector<std::size_t>& withLogo);
+    // Takes the images a worker made; the cells that waited for them are
+    // painted anew.
+    void takeImages(const std::vector<quelmor::LogoImage>& images);
+
+signals:
+    // The images of these logos are wanted for cells that came into view.
+    void imagesWanted(const std::vector<std::string>& digests);
 
 private:
+    QVariant image(std::size_t station) const;
+    bool showsLogo(std::size_t station) const;
+
     std::vector<Station> stations_;
+    // Changed by painting, which holds only a const model: an image painted
+    // is the last one let go, and one missing is asked for.
+    LogoImages* images_;
     std::vector<bool> hasLogo_;
     std::size_t shown_ = 0;
     int columns_;

@@ -2,6 +2,7 @@
 #include "ui/StationView.h"
 
 #include "platform/linux/DisplayText.h"
+#include "ui/GridMetrics.h"
 #include "ui/StationModel.h"
 
 #include <QClipboard>
@@ -22,8 +23,8 @@ StationView::StationView(QWidget* parent) : QTableView(parent)
         header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
-    horizontalHeader()->setDefaultSectionSize(kCellWidth);
-    verticalHeader()->setDefaultSectionSize(kCellHeight);
+    horizontalHeader()->setDefaultSectionSize(GridMetrics::kCellWidth);
+    verticalHeader()->setDefaultSectionSize(GridMetrics::kCellHeight);
     setShowGrid(false);
     setCornerButtonEnabled(false);
     setFrameShape(QFrame::NoFrame);
@@ -50,9 +51,7 @@ QModelIndex StationView::indexAt(const QPoint& point) const
     const QModelIndex index = QTableView::indexAt(point);
     if (!index.flags().testFlag(Qt::ItemIsEnabled))
         return {};
-    const QRect logo(visualRect(index).topLeft() + QPoint(kMargin, kMargin),
-                     QSize(kLogoWidth, kLogoHeight));
-    return logo.contains(point) ? index : QModelIndex();
+    return GridMetrics::logoIn(visualRect(index)).contains(point) ? index : QModelIndex();
 }
 
 std::optional<std::size_t> StationView::currentStation() const

@@ -8,10 +8,9 @@ namespace quelmor {
 
 class StationModel;
 
-// The grid of station logos: a cell of 195 by 67 pixels per station, its logo
-// (or the tile of a station without one) of 192 by 64 two pixels in from the
-// cell's top left. Only a logo or tile takes clicks, not the gaps around it
-// nor the cell of a station not shown yet.
+// The grid of station logos: a cell per station, its logo or the tile of a
+// station without one in it (GridMetrics). Only a logo or tile takes clicks,
+// not the gaps around it nor the cell of a station not shown yet.
 //
 // The keyboard moves a frame from logo to logo in grid order: Tab and
 // Shift+Tab go on to the next and previous logo, round from the last to the
@@ -25,12 +24,6 @@ class StationView : public QTableView
 {
     Q_OBJECT
 public:
-    static constexpr int kCellWidth = 195;
-    static constexpr int kCellHeight = 67;
-    static constexpr int kLogoWidth = 192;
-    static constexpr int kLogoHeight = 64;
-    static constexpr int kMargin = 2;
-
     explicit StationView(QWidget* parent = nullptr);
 
     void setStationModel(StationModel* model);

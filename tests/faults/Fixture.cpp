@@ -6,6 +6,7 @@
 #include "digest/Md5.h"
 #include "support/UpdateRun.h"
 #include "support/linux/WindowStart.h"
+#include "ui/GridMetrics.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
@@ -92,8 +93,8 @@ std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
         const QRect cell = view.visualRect(model->indexOf(i));
         const QPoint scrolled(view.horizontalScrollBar()->value(),
                               view.verticalScrollBar()->value());
-        const std::int64_t row = (cell.y() + scrolled.y()) / StationView::kCellHeight;
-        const std::int64_t column = (cell.x() + scrolled.x()) / StationView::kCellWidth;
+        const std::int64_t row = (cell.y() + scrolled.y()) / GridMetrics::kCellHeight;
+        const std::int64_t column = (cell.x() + scrolled.x()) / GridMetrics::kCellWidth;
         EXPECT_EQ(std::size_t(row * columns + column), i);
         shown.push_back(i);
     }

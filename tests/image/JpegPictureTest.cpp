@@ -221,6 +221,33 @@ TEST(JpegPicture, CopiesShareTheDecodedPixels)
     EXPECT_EQ(copy.decode({100, 10}).image.size(), QSize(100, 10));
 }
 
+// A logo's check reads the header, or decodes what a cell shows, from bytes
+// it then lets go: as a picture would, a damaged header raised, damaged
+// picture data told with what was decoded before it.
+TEST(JpegPicture, BytesNotKeptGiveWhatAPictureGives)
+{
+    const std::string valid = js::corner(300, 100, 192, 64, red, blue);
+    for (const std::string& bytes :
+         {valid, js::withUndefinedTables(valid), js::withSecondFrameAtEnd(js::solid(192, 64, red)),
+          js::solid(100, 40, green, js::Kind::AdobeCmyk)}) {
+        const JpegPicture picture = loaded(bytes);
+        EXPECT_EQ(readJpegSize(bytes), picture.size());
+        for (const QSize visible : {QSize(192, 64), QSize()}) {
+            const JpegDecoding expected = picture.decode(visible);
+            const JpegDecoding decoding = decodeJpegPart(bytes, visible);
+            EXPECT_EQ(decoding.image, expected.image);
+            EXPECT_EQ(bool(decoding.error), bool(expected.error));
+            if (decoding.error && expected.error) {
+                EXPECT_EQ(messageOf(decoding.error), messageOf(expected.error));
+            }
+        }
+    }
+    for (const std::string& damaged : {std::string("GIF89a"), valid.substr(0, 30)}) {
+        EXPECT_THROW(readJpegSize(damaged), JpegError);
+        EXPECT_THROW(decodeJpegPart(damaged, {192, 64}), JpegError);
+    }
+}
+
 // A progressive picture keeps all its coefficients while it is decoded; one
 // that would need more than the decoder may take is refused, not decoded.
 TEST(JpegPicture, APictureNeedingTooMuchMemoryToDecodeIsRefused)

@@ -2,9 +2,11 @@
 // The grid as the window builds it after an update: which logos stand in
 // which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
+#include "support/linux/FileOpens.h"
 #include "support/linux/JpegSamples.h"
 #include "support/linux/LauncherFixture.h"
 #include "support/linux/WindowStart.h"
+#include "ui/GridMetrics.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressStrip.h"
 #include "ui/StationModel.h"
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <map>
 
 using namespace quelmor;
 
@@ -54,8 +57,9 @@ protected:
         const QPoint scrolled(view().horizontalScrollBar()->value(),
                               view().verticalScrollBar()->value());
         for (const std::size_t station : shown())
-            points.push_back(view().visualRect(model()->indexOf(station)).topLeft() + scrolled +
-                             QPoint(StationView::kMargin, StationView::kMargin));
+            points.push_back(
+                GridMetrics::logoIn(view().visualRect(model()->indexOf(station))).topLeft() +
+                scrolled);
         return points;
     }
 
@@ -93,9 +97,7 @@ protected:
     // The logo's rectangle in the viewport.
     QRect logoRect(std::size_t station) const
     {
-        return QRect(view().visualRect(model()->indexOf(station)).topLeft() +
-                         QPoint(StationView::kMargin, StationView::kMargin),
-                     QSize(StationView::kLogoWidth, StationView::kLogoHeight));
+        return GridMetrics::logoIn(view().visualRect(model()->indexOf(station)));
     }
 
     // A point of the station's logo, in the window.
@@ -270,8 +272,9 @@ TEST_F(GridTest, ABrokenLogoIsATileAndEveryOtherStationShowsItsOwnLogo)
     EXPECT_EQ(window.exitStatus(), 1);
 }
 
-// Picture data found damaged when its logo is first painted is told as the
-// broken logos of the checks are: in the start's one box, never a second.
+// Picture data found damaged as a worker decodes its logo is told as the
+// broken logos of the checks are: in the start's one box, never a second,
+// whether it is found with the check or when its cell comes into view.
 TEST_F(GridTest, DamagedPictureDataOpensNoSecondBox)
 {
     const std::string damaged = jpegsamples::withUndefinedTables(jpeg(Qt::red));
@@ -285,7 +288,7 @@ TEST_F(GridTest, DamagedPictureDataOpensNoSecondBox)
     }
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
-    // One row: B and C lie below the window, not painted yet.
+    // One row: C lies below the window, decoded only once it comes into view.
     writeServerSettings(1, 1, "");
     start();
     ASSERT_EQ(shown(), (std::vector<std::size_t>{0, 1, 2}));
@@ -295,19 +298,24 @@ TEST_F(GridTest, DamagedPictureDataOpensNoSecondBox)
     EXPECT_EQ(boxes.shown()[0].details, QStringLiteral("A: ") + error);
 
     view().resize(199, 3 * 67 + 4);
-    const QImage screen = view().grab().toImage();
+    const QColor tile = view().palette().color(QPalette::Button);
+    const QRgb border = view().palette().color(QPalette::Mid).rgb();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view().grab().toImage().pixel(logoRect(2).topLeft()) == border; }));
     QTest::qWait(100);
     EXPECT_EQ(boxes.shown().size(), 1u);
-    const QColor tile = view().palette().color(QPalette::Button);
+    const QImage screen = view().grab().toImage();
+    EXPECT_EQ(screen.pixelColor(logoRect(0).center()), tile);
     EXPECT_TRUE(jpegsamples::near(screen.pixelColor(logoRect(1).center()), Qt::green));
     EXPECT_EQ(screen.pixelColor(logoRect(2).center()), tile);
     EXPECT_EQ(window.exitStatus(), 1);
 }
 
 // A logo file that changes or is taken by another program after its check
-// shows as a station without a logo when it is first painted: its cell stays
-// empty, and no box opens from inside a paint.
-TEST_F(GridTest, ALogoFileSpoiledAfterItsCheckLeavesItsCellEmpty)
+// changes nothing where its logo is shown: it is not read again. Where its
+// cell first comes into view later, the logo is read again for it, and its
+// station shows as one without a logo, with no box.
+TEST_F(GridTest, ALogoFileSpoiledAfterItsCheckIsATileWhereItsCellComesLater)
 {
     publish({{"A", "ua", Qt::red},
              {"B", "ub", Qt::green},
@@ -316,18 +324,53 @@ TEST_F(GridTest, ALogoFileSpoiledAfterItsCheckLeavesItsCellEmpty)
     writeServerSettings(1, 1, "");
     start();
     ASSERT_EQ(shown(), (std::vector<std::size_t>{0, 1, 2, 3}));
-    // C and D lie below the window: not painted yet, so not decoded either.
-    std::filesystem::remove(logoPath(digestTextOf(jpeg(Qt::blue))));
-    std::ofstream(logoPath(digestTextOf(jpeg(Qt::yellow))), std::ios::binary) << "spoiled";
+    // A and B show (the first row and the top of the second); C and D lie
+    // below the window.
+    for (const QColor colour : {Qt::red, Qt::blue})
+        std::filesystem::remove(logoPath(digestTextOf(jpeg(colour))));
+    for (const QColor colour : {Qt::green, Qt::yellow})
+        std::ofstream(logoPath(digestTextOf(jpeg(colour))), std::ios::binary) << "spoiled";
     view().resize(199, 4 * 67 + 4);
+    const QRgb border = view().palette().color(QPalette::Mid).rgb();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage screen = view().grab().toImage();
+        return screen.pixel(logoRect(2).topLeft()) == border &&
+               screen.pixel(logoRect(3).topLeft()) == border;
+    }));
     const QImage screen = view().grab().toImage();
+    EXPECT_TRUE(jpegsamples::near(screen.pixelColor(logoRect(0).center()), Qt::red));
+    EXPECT_TRUE(jpegsamples::near(screen.pixelColor(logoRect(1).center()), Qt::green));
     QTest::qWait(50);
     EXPECT_TRUE(boxes.shown().empty());
-    const QColor background = viewport().palette().color(QPalette::Window);
-    EXPECT_NE(screen.pixelColor(QPoint(100, 40)), background);
-    EXPECT_NE(screen.pixelColor(QPoint(100, 67 + 40)), background);
-    EXPECT_EQ(screen.pixelColor(QPoint(100, 134 + 40)), background);
-    EXPECT_EQ(screen.pixelColor(QPoint(100, 201 + 40)), background);
+}
+
+// A start with every logo current reads each logo file once, a logo shared
+// by several stations too: the logos of the cells the window shows first are
+// decoded from the bytes their checks read, and painting reads nothing.
+TEST_F(GridTest, AStartOpensEachLogoFileOnce)
+{
+    std::vector<TestStation> stations;
+    for (int i = 0; i < 12; ++i)
+        stations.push_back({"S" + std::to_string(i), "u", QColor::fromHsv(i * 30, 200, 220)});
+    stations.push_back({"Shares the first", "u", stations[0].colour});
+    publish(stations);
+    writeServerSettings(2, 2, "");
+    start(); // fetches the logos
+    ASSERT_EQ(shown().size(), stations.size());
+
+    MainWindow again(locations());
+    FileOpens opens(locations().logoFolder);
+    ASSERT_TRUE(runStart(again));
+    auto& view = *again.findChild<StationView*>();
+    ASSERT_EQ(view.stationModel()->rowCount(), 7);
+    const QImage screen = again.grab().toImage();
+    QTest::qWait(50);
+    EXPECT_TRUE(jpegsamples::near(
+        screen.pixelColor(view.viewport()->mapTo(&again, QPoint(100, 40))), stations[0].colour));
+    std::map<std::string, int> once;
+    for (const TestStation& station : stations)
+        once[digestTextOf(jpeg(station.colour)) + ".jpg"] = 1;
+    EXPECT_EQ(opens.counts(), once);
 }
 
 // While the missing logos arrive, a thin bar along the window's bottom edge

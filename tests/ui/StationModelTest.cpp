@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StationModel.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -69,7 +71,7 @@ TEST(StationModel, EachCellHoldsTheStationOfItsIndexInCatalogueOrder)
     EXPECT_FALSE(model.indexOf(5).isValid());
 }
 
-TEST(StationModel, TooltipsAndAccessibleNamesAreTheStationsNamesAsText)
+TEST(StationModel, NamesAreTheStationsNamesAsText)
 {
     StationModel model({{"<b>Rock</b>", "d", "u"}, {"Caf\xe9", "d", "u"}, {"Plain", "d", "u"}}, 3);
     model.show(2, {0});
@@ -82,10 +84,26 @@ TEST(StationModel, TooltipsAndAccessibleNamesAreTheStationsNamesAsText)
     EXPECT_EQ(data(0, Qt::AccessibleTextRole).toString(), QStringLiteral("<b>Rock</b>"));
     EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(data(1, Qt::AccessibleTextRole).toString(), QStringLiteral("Caf\u00e9"));
-    // A cell shows no text of its own, and a station not shown yet has no
-    // cell to name; a tile is named as a logo is.
-    EXPECT_FALSE(data(1, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(data(2, Qt::ToolTipRole).isValid());
+    // The name a tile shows, as plain text too.
+    EXPECT_EQ(data(0, Qt::DisplayRole).toString(), QStringLiteral("<b>Rock</b>"));
+    EXPECT_EQ(data(1, Qt::DisplayRole).toString(), QStringLiteral("Caf\u00e9"));
+    // A station not shown yet has no cell to name.
+    for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
+                           int(StationModel::HasLogoRole), int(Qt::DecorationRole)})
+        EXPECT_FALSE(data(2, role).isValid()) << role;
+}
+
+// Names of megabytes are cut to what each use can show, and never in the
+// middle of a character.
+TEST(StationModel, LongNamesAreCutToWhatTheyShow)
+{
+    const std::string name = "\xc3\xa9" + std::string(4000, 'x');
+    StationModel model({{name, "d", "u"}}, 1);
+    model.show(1, {});
+    const QModelIndex cell = model.indexOf(0);
+    EXPECT_EQ(cell.data(Qt::DisplayRole).toString().size(), 255);
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString().size(), 1023);
+    EXPECT_TRUE(cell.data(Qt::DisplayRole).toString().startsWith(QChar(0xe9)));
 }
 
 TEST(StationModel, ColumnCountsBelowOneCountAsOneAndHugeOnesAreCut)
@@ -107,3 +125,137 @@ TEST(StationModel, ColumnCountsBelowOneCountAsOneAndHugeOnesAreCut)
 }
 
 } // namespace
+
+namespace {
+
+QImage filled(QColor colour)
+{
+    QImage image(192, 64, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The stations "A" to "D", the first three with logos of their own, the
+// fourth sharing the first's; all shown.
+class ModelImages : public ::testing::Test
+{
+protected:
+    ModelImages()
+        : model({{"A", digest('a'), "u"},
+                 {"B", digest('b'), "u"},
+                 {"C", digest('c'), "u"},
+                 {"D", digest('a'), "u"}},
+                2)
+    {
+        model.show(4, {0, 1, 2, 3});
+    }
+
+    static std::string digest(char c) { return std::string(32, c); }
+    QVariant data(std::size_t station, int role) const
+    {
+        return model.data(model.indexOf(station), role);
+    }
+    QImage image(std::size_t station) const
+    {
+        return qvariant_cast<QImage>(data(station, Qt::DecorationRole));
+    }
+    bool showsLogo(std::size_t station) const
+    {
+        return data(station, StationModel::HasLogoRole).toBool();
+    }
+
+    StationModel model;
+    QSignalSpy wanted{&model, &StationModel::imagesWanted};
+    QSignalSpy changed{&model, &StationModel::dataChanged};
+};
+
+} // namespace
+
+// An image handed over is what the cells of its logo give; one that is not
+// held is asked for after the paint that wanted it, once, with the others
+// wanted in the same turn, and its cells are told when it comes.
+TEST_F(ModelImages, ACellGivesItsLogosImageOrAsksForItOnce)
+{
+    model.takeImages({{digest('a'), filled(Qt::red)}});
+    EXPECT_EQ(image(0), filled(Qt::red));
+    EXPECT_EQ(image(3), filled(Qt::red));
+    EXPECT_TRUE(wanted.isEmpty());
+    EXPECT_TRUE(changed.isEmpty()) << "no cell waited for it";
+
+    // B and C are painted, twice: nothing yet, and the request waits for the
+    // event loop.
+    for (int paint = 0; paint < 2; ++paint) {
+        EXPECT_TRUE(image(1).isNull());
+        EXPECT_TRUE(image(2).isNull());
+        EXPECT_TRUE(showsLogo(1));
+    }
+    EXPECT_TRUE(wanted.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wanted.isEmpty(); }, 1000));
+    QTest::qWait(10);
+    ASSERT_EQ(wanted.size(), 1);
+    EXPECT_EQ(wanted[0][0].value<std::vector<std::string>>(),
+              (std::vector<std::string>{digest('b'), digest('c')}));
+    image(1); // still waiting: not asked again
+    QTest::qWait(10);
+    EXPECT_EQ(wanted.size(), 1);
+
+    model.takeImages({{digest('b'), filled(Qt::green)}, {digest('c'), QImage()}});
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.indexOf(1));
+    EXPECT_EQ(changed[1][0].toModelIndex(), model.indexOf(2));
+    EXPECT_EQ(image(1), filled(Qt::green));
+    // C's logo turned out to have nothing to show: a tile, not asked again.
+    EXPECT_FALSE(showsLogo(2));
+    EXPECT_TRUE(image(2).isNull());
+    QTest::qWait(10);
+    EXPECT_EQ(wanted.size(), 1);
+    // The check's verdict stands.
+    EXPECT_TRUE(model.hasLogo(2));
+}
+
+// A station without a logo is a tile: it has no image to ask for.
+TEST(StationModel, ATileAsksForNoImage)
+{
+    StationModel model({{"A", std::string(32, 'a'), "u"}}, 1);
+    QSignalSpy wanted(&model, &StationModel::imagesWanted);
+    model.show(1, {});
+    const QModelIndex tile = model.indexOf(0);
+    EXPECT_EQ(tile.data(StationModel::HasLogoRole), QVariant(false));
+    EXPECT_FALSE(tile.data(Qt::DecorationRole).isValid());
+    QTest::qWait(10);
+    EXPECT_TRUE(wanted.isEmpty());
+}
+
+// The images held are bounded: past the bound the least recently painted
+// goes, and is asked for again when its cell is painted anew.
+TEST(StationModel, HoldsABoundedNumberOfImagesTheLeastRecentlyPaintedGoingFirst)
+{
+    constexpr auto kHeld = std::size_t(LogoImages::kHeldImages);
+    std::vector<Station> stations;
+    std::vector<std::size_t> all;
+    for (std::size_t i = 0; i <= kHeld; ++i) {
+        stations.push_back(
+            {"S", QByteArray::number(qulonglong(i)).rightJustified(32, '0').toStdString(), "u"});
+        all.push_back(i);
+    }
+    StationModel model(stations, 10);
+    model.show(stations.size(), all);
+    QSignalSpy wanted(&model, &StationModel::imagesWanted);
+    const QImage picture = filled(Qt::blue);
+    const auto held = [&](std::size_t station) {
+        return !qvariant_cast<QImage>(model.data(model.indexOf(station), Qt::DecorationRole))
+                    .isNull();
+    };
+    std::vector<LogoImage> images;
+    for (std::size_t i = 0; i < kHeld; ++i)
+        images.push_back({stations[i].logoDigest, picture});
+    model.takeImages(images);
+    EXPECT_TRUE(held(0)); // painted: now the most recent
+    model.takeImages({{stations[kHeld].logoDigest, picture}});
+    EXPECT_TRUE(held(kHeld));
+    EXPECT_TRUE(held(0));
+    EXPECT_FALSE(held(1)) << "the least recently painted is let go";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wanted.isEmpty(); }, 1000));
+    EXPECT_EQ(wanted[0][0].value<std::vector<std::string>>(),
+              std::vector<std::string>{stations[1].logoDigest});
+}

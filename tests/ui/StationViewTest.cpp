@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cells as they are painted and used: where each logo stands and
-// how much of it shows, clicks, keys, the frame, tooltips and names.
+// how much of it shows, what the model gives the painting and where it gets
+// it, clicks, keys, the frame, tooltips and names.
 #include "ui/StationView.h"
 
+#include "support/linux/FileOpens.h"
 #include "support/linux/GridHarness.h"
 #include "support/linux/JpegSamples.h"
 #include "support/linux/LauncherFixture.h"
@@ -16,15 +18,12 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolTip>
-#include <cstdio> // jpeglib.h needs FILE and size_t declared before it
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <jerror.h>
-#include <jpeglib.h>
+#include <map>
 #include <vector>
 
 using namespace quelmor;
@@ -118,52 +117,148 @@ TEST(StationGridTest, DrawsThePictureAtNaturalSizeFromTheTopLeftCutOffAtItsBound
     }
 }
 
-TEST(StationGridTest, AnErrorInThePictureDataIsReportedOnceAfterTheFirstPaint)
+// Damaged picture data is found by the worker that decodes the logo, and
+// told once, however often the logo is painted or decoded again.
+TEST(StationGridTest, AnErrorInThePictureDataIsToldOnceFromTheDecoding)
 {
     struct Case
     {
         const char* name;
         std::string jpeg;
-        int code; // 0: nothing to report
-        QColor shownAtTopLeft;
+        bool told;
+        QColor shownAtTopLeft; // invalid: a tile
     };
     const std::string valid = js::corner(300, 100, 192, 64, red, blue);
     const Case cases[] = {
-        {"nothing decoded: a tile", js::withUndefinedTables(valid), JERR_NO_HUFF_TABLE, QColor()},
+        {"nothing decoded: a tile", js::withUndefinedTables(valid), true, QColor()},
         {"every row decoded: the picture shown",
-         js::withSecondFrameAtEnd(js::corner(192, 64, 192, 64, red, blue)), JERR_SOF_DUPLICATE,
-         red},
+         js::withSecondFrameAtEnd(js::corner(192, 64, 192, 64, red, blue)), true, red},
         // Only the part the logo shows is decoded, so what lies past it is never read.
-        {"an error past the part shown: not decoded, not reported", js::withSecondFrameAtEnd(valid),
-         0, red},
+        {"an error past the part shown: not decoded, not told", js::withSecondFrameAtEnd(valid),
+         false, red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModalBoxes answerer;
         GridHarness grid({{"Station", "http://radio.example/", c.jpeg}});
-        QObject::connect(grid.images, &LogoImages::pictureDamaged,
-                         [&](const std::string&, std::exception_ptr error) {
-                             showException(error, &grid.window);
-                         });
-        QTest::qWait(20);
-        EXPECT_TRUE(answerer.shown().empty()) << "reported before it was painted";
-
-        const QImage first = grid.window.grab().toImage();
-        EXPECT_TRUE(answerer.shown().empty()) << "a box opened inside the paint";
-        if (c.code != 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.shown().empty(); }, 5000));
-            EXPECT_EQ(answerer.shown().front().text, QStringLiteral("JPEG error #%1.").arg(c.code));
-        }
+        const std::string digest = grid.model->stations()[0].logoDigest;
+        EXPECT_EQ(grid.damaged,
+                  c.told ? std::vector<std::string>{digest} : std::vector<std::string>{});
         const QColor atTopLeft = c.shownAtTopLeft.isValid()
                                      ? c.shownAtTopLeft
                                      : grid.view->palette().color(QPalette::Button);
-        EXPECT_TRUE(js::near(GridHarness::shownAt(first, {1, 1}), atTopLeft));
+        EXPECT_TRUE(
+            js::near(GridHarness::shownAt(grid.window.grab().toImage(), {1, 1}), atTopLeft));
 
-        const QImage second = grid.window.grab().toImage();
-        QTest::qWait(50);
-        EXPECT_EQ(answerer.shown().size(), c.code != 0 ? 1u : 0u);
-        EXPECT_TRUE(js::near(GridHarness::shownAt(second, {1, 1}), atTopLeft));
+        // Decoded again, as for a cell that comes into view anew.
+        bool remade = false;
+        QObject::connect(grid.checks.get(), &LogoChecks::imagesMade, [&] { remade = true; });
+        grid.checks->remake({digest});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return remade; }, 5000));
+        EXPECT_EQ(grid.damaged.size(), c.told ? 1u : 0u);
+        EXPECT_TRUE(
+            js::near(GridHarness::shownAt(grid.window.grab().toImage(), {1, 1}), atTopLeft));
     }
+}
+
+// The delegate paints what the model gives, whatever the logo files hold: a
+// logo's image as the model has it, a tile with the name the model gives
+// when it has no logo to show, and nothing while an image is on its way.
+TEST(StationGridTest, PaintsThePixelsTheModelGives)
+{
+    GridHarness grid({{"Logo", "http://logo/", js::solid(192, 64, red)},
+                      {"Also a logo", "http://other/", js::solid(192, 64, green)}});
+    const std::string first = grid.model->stations()[0].logoDigest;
+    const std::string second = grid.model->stations()[1].logoDigest;
+    QImage given(100, 40, QImage::Format_RGB32);
+    given.fill(blue);
+    given.setPixelColor(99, 39, yellow);
+    grid.model->takeImages({{first, given}, {second, QImage()}});
+
+    const QImage screen = grid.window.grab().toImage();
+    const std::pair<QPoint, QColor> expected[] = {
+        {{0, 0}, blue},
+        {{98, 38}, blue},
+        {{99, 39}, yellow},
+        // Past the image the window shows, not the rest of the logo file's.
+        {{100, 0}, background},
+        {{0, 40}, background},
+        {{191, 63}, background},
+    };
+    for (const auto& [point, colour] : expected)
+        EXPECT_TRUE(js::near(GridHarness::shownAt(screen, point), colour))
+            << point.x() << "," << point.y() << ": "
+            << GridHarness::shownAt(screen, point).name().toStdString();
+    // The second logo has no image to show after all: its station is a tile,
+    // named as the model names it.
+    const QModelIndex tile = grid.model->indexOf(1);
+    EXPECT_FALSE(tile.data(StationModel::HasLogoRole).toBool());
+    EXPECT_EQ(tile.data(Qt::DisplayRole).toString(), QStringLiteral("Also a logo"));
+    EXPECT_EQ(GridHarness::shownAt(screen, {150, 0}, 1).rgb(),
+              grid.view->palette().color(QPalette::Mid).rgb());
+    EXPECT_EQ(GridHarness::shownAt(screen, {150, 30}, 1).rgb(),
+              grid.view->palette().color(QPalette::Button).rgb());
+}
+
+// The logos shown are painted from the images their checks made: a file
+// changed, replaced or removed afterwards is not read again, and changes
+// nothing painted.
+TEST(StationGridTest, ALogoFileChangedAfterItsCheckChangesNothingPainted)
+{
+    GridHarness grid({{"Changed", "http://a/", js::solid(192, 64, red)},
+                      {"Removed", "http://b/", js::solid(192, 64, green)},
+                      {"Replaced", "http://c/", js::solid(192, 64, blue)}});
+    grid.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.window));
+    grid.folder.write("images/" + grid.model->stations()[0].logoDigest + ".jpg", "spoiled");
+    std::filesystem::remove(grid.logoFile(1));
+    std::filesystem::rename(grid.folder.write("images/new", js::solid(192, 64, yellow)),
+                            grid.logoFile(2));
+    FileOpens opens(grid.folder.path("images"));
+
+    for (int paint = 0; paint < 3; ++paint) {
+        grid.window.resize(grid.window.width() + 1, grid.window.height());
+        grid.view->resize(grid.window.size());
+        QTest::qWait(20);
+        const QImage screen = grid.window.grab().toImage();
+        const QColor colours[] = {red, green, blue};
+        for (std::size_t station = 0; station < 3; ++station)
+            EXPECT_TRUE(js::near(GridHarness::shownAt(screen, {96, 32}, station), colours[station]))
+                << "station " << station << ", paint " << paint;
+    }
+    EXPECT_TRUE(opens.counts().empty());
+}
+
+// A catalogue of thousands of stations decodes only its first cells with
+// their checks. A cell scrolled into view far down is not decoded in the
+// paint: it stays empty while a worker reads, checks and decodes its logo,
+// and shows the logo when it comes.
+TEST(StationGridTest, ACellScrolledIntoViewFarDownIsDecodedApartFromThePaint)
+{
+    constexpr std::size_t kStations = 3000;
+    const std::string shared = js::solid(192, 64, green);
+    std::vector<HarnessStation> stations(kStations, {"Shared", "http://shared/", shared});
+    stations.back() = {"Last", "http://last/", js::corner(192, 64, 96, 32, red, yellow)};
+    GridHarness grid(stations, 1, [](std::size_t station) { return station < 4; });
+    grid.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.window));
+    const std::string lastFile = std::filesystem::path(grid.logoFile(kStations - 1)).filename();
+    FileOpens opens(grid.folder.path("images"));
+
+    grid.view->scrollToBottom();
+    const QModelIndex last = grid.model->indexOf(kStations - 1);
+    ASSERT_TRUE(grid.view->viewport()->rect().contains(grid.view->visualRect(last)));
+    const QPoint inLast = grid.view->viewport()->mapTo(
+        &grid.window, grid.view->visualRect(last).topLeft() + QPoint(2 + 20, 2 + 10));
+    const QImage painted = grid.window.grab().toImage();
+    EXPECT_EQ(painted.pixelColor(inLast), background);
+    EXPECT_EQ(opens.of(lastFile), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return js::near(grid.window.grab().toImage().pixelColor(inLast), red); }, 5000));
+    EXPECT_TRUE(
+        js::near(grid.window.grab().toImage().pixelColor(inLast + QPoint(100, 40)), yellow));
+    // Read once, for the image; the shared logo stays held.
+    EXPECT_EQ(opens.counts(), (std::map<std::string, int>{{lastFile, 1}}));
 }
 
 TEST(StationGridTest, ALeftPressReleasedOnTheSameLogoIsOneClick)

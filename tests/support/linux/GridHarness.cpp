@@ -3,29 +3,29 @@
 
 #include "catalogue/LogoCache.h"
 #include "digest/Md5.h"
+#include "ui/GridMetrics.h"
 #include "ui/LogoDelegate.h"
-#include "ui/LogoImages.h"
 #include "ui/StationModel.h"
 #include "ui/StationView.h"
 
 #include <QTest>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace quelmor;
 
 const QColor GridHarness::kBackground(255, 0, 255);
 
-GridHarness::GridHarness(const std::vector<HarnessStation>& stations, int columns)
+GridHarness::GridHarness(const std::vector<HarnessStation>& stations, int columns,
+                         LogoChecks::DecodedFirst decodedFirst)
 {
     std::filesystem::create_directories(folder.path("images"));
     std::vector<Station> catalogue;
-    std::vector<std::size_t> withLogo;
     for (const HarnessStation& station : stations) {
         std::string digest = std::string(32, '0');
         if (!station.jpeg.empty()) {
             digest = digestTextOf(station.jpeg);
             folder.write("images/" + digest + ".jpg", station.jpeg);
-            withLogo.push_back(catalogue.size());
         }
         catalogue.push_back({station.name, digest, station.url});
     }
@@ -37,13 +37,24 @@ GridHarness::GridHarness(const std::vector<HarnessStation>& stations, int column
     view = new StationView(&window);
     view->resize(window.size());
     model = new StationModel(std::move(catalogue), columns, view);
-    images = new LogoImages(LogoCache(folder.path("images")), {}, view);
-    view->setItemDelegate(new LogoDelegate(*model, *images, view));
+    view->setItemDelegate(new LogoDelegate(view));
     view->setStationModel(model);
-    model->show(model->stations().size(), withLogo);
     QObject::connect(view, &StationView::stationChosen, [this](std::size_t station) {
         chosen.push_back(model->stations()[station].name);
     });
+
+    checks = std::make_unique<LogoChecks>(model->stations(), LogoCache(folder.path("images")),
+                                          nullptr, std::move(decodedFirst));
+    QObject::connect(checks.get(), &LogoChecks::imagesMade, model, &StationModel::takeImages);
+    QObject::connect(model, &StationModel::imagesWanted, checks.get(), &LogoChecks::remake);
+    QObject::connect(checks.get(), &LogoChecks::checked, model, &StationModel::show);
+    QObject::connect(checks.get(), &LogoChecks::pictureDamaged,
+                     [this](const std::string& digest) { damaged.push_back(digest); });
+    bool finished = false;
+    QObject::connect(checks.get(), &LogoChecks::finished, [&finished] { finished = true; });
+    checks->start();
+    if (!QTest::qWaitFor([&] { return finished; }, 10000))
+        ADD_FAILURE() << "the logo checks did not finish";
 }
 
 GridHarness::~GridHarness() = default;
@@ -56,16 +67,20 @@ bool GridHarness::showActive()
 
 QPoint GridHarness::at(std::size_t station, QPoint inLogo) const
 {
-    const auto columns = std::size_t(model->columns());
-    return view->mapTo(&window, QPoint(int(station % columns) * StationView::kCellWidth,
-                                       int(station / columns) * StationView::kCellHeight) +
-                                    QPoint(StationView::kMargin, StationView::kMargin) + inLogo);
+    const QRect cell = view->visualRect(model->indexOf(station));
+    return view->viewport()->mapTo(&window, GridMetrics::logoIn(cell).topLeft() + inLogo);
 }
 
 QColor GridHarness::shownAt(const QImage& screen, QPoint inLogo, std::size_t station, int columns)
 {
     const auto n = std::size_t(columns);
-    const QPoint cell(int(station % n) * StationView::kCellWidth,
-                      int(station / n) * StationView::kCellHeight);
-    return screen.pixelColor(cell + QPoint(StationView::kMargin, StationView::kMargin) + inLogo);
+    const QRect cell(QPoint(int(station % n) * GridMetrics::kCellWidth,
+                            int(station / n) * GridMetrics::kCellHeight),
+                     GridMetrics::cell());
+    return screen.pixelColor(GridMetrics::logoIn(cell).topLeft() + inLogo);
+}
+
+std::string GridHarness::logoFile(std::size_t station) const
+{
+    return folder.path("images/" + model->stations()[station].logoDigest + ".jpg");
 }
