@@ -3,10 +3,8 @@
 
 #include "platform/Files.h"
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 namespace quelmor {
 namespace {
@@ -20,9 +18,9 @@ const std::string kOwnFolderName = "quelmor";
 std::optional<std::string> baseFolder(const std::string& value, const std::string& home,
                                       std::string_view belowHome)
 {
-    if (value.starts_with('/'))
+    if (isAbsolutePath(value))
         return value;
-    if (home.starts_with('/'))
+    if (isAbsolutePath(home))
         return home + "/" + std::string(belowHome);
     return std::nullopt;
 }
@@ -57,9 +55,7 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
         program.empty() ? kLogoFolderName : program + "/" + kLogoFolderName;
     // Where the launcher writes: into images/ when it is there, else into the
     // program's folder, where it makes images/.
-    std::error_code unknown;
-    const std::string& written =
-        std::filesystem::exists(besideProgram, unknown) ? besideProgram : program;
+    const std::string& written = pathExists(besideProgram) ? besideProgram : program;
     const auto cache = baseFolder(surroundings.cacheHome, surroundings.home, ".cache");
     if ((!program.empty() && mayWriteIn(written)) || !cache)
         locations.logoFolder = besideProgram;

@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parts of Files.h that only read names, the same on every platform.
+// The part of Files.h that only reads names, the same on every platform;
+// parentFolder() is each platform's, as their paths differ.
 #include "platform/Files.h"
 
 namespace quelmor {
-
-std::string parentFolder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
 {
