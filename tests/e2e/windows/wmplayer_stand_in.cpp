@@ -5,10 +5,9 @@
 // then its arguments as CommandLineToArgvW splits it (the program's own name
 // left out), each in brackets.
 #include <cstdio>
+#include <shellapi.h>
 #include <string>
 #include <windows.h>
-
-#include <shellapi.h>
 
 namespace {
 

@@ -108,8 +108,11 @@ TEST_F(DigestToolTest, PrintsDigestLinesAsOnLinux)
         {{"-b", "abc"}, {}, abc + " *abc\n", "", 0},
         {{"-b", "-t", "abc"}, {}, abc + "  abc\n", "", 0},
         {{"--text", "abc"}, {}, abc + "  abc\n", "", 0},
-        {{"-z", "abc", "-"}, binary, abc + "  abc" + '\0' + digestTextOf(binary) + "  -" + '\0',
-         "", 0},
+        {{"-z", "abc", "-"},
+         binary,
+         abc + "  abc" + '\0' + digestTextOf(binary) + "  -" + '\0',
+         "",
+         0},
     });
 }
 
@@ -120,15 +123,16 @@ TEST_F(DigestToolTest, BackslashedPathsAreEscapedAndReadBack)
     std::filesystem::create_directory(fsPath(dir.path("sub")));
     dir.write("sub/d", "cd");
     dir.write("abc", "abc");
-    const std::string absolute = fsPath(dir.path("abc")).make_preferred().u8string().data();
+    const std::u8string preferred = fsPath(dir.path("abc")).make_preferred().u8string();
+    const std::string absolute(preferred.begin(), preferred.end());
     std::string escaped;
     for (const char c : absolute)
         escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
 
     const auto printed = run({"sub\\d", "sub/d", absolute});
 
-    EXPECT_EQ(printed.out, "\\" + digestTextOf("cd") + "  sub\\\\d\n" + line("cd", "sub/d") +
-                               "\\" + digestTextOf("abc") + "  " + escaped + "\n");
+    EXPECT_EQ(printed.out, "\\" + digestTextOf("cd") + "  sub\\\\d\n" + line("cd", "sub/d") + "\\" +
+                               digestTextOf("abc") + "  " + escaped + "\n");
     EXPECT_EQ(printed.exitCode, 0u) << printed.err;
 
     dir.write("list.md5", printed.out);
@@ -206,7 +210,11 @@ TEST_F(DigestToolTest, CheckGivesAVerdictForEveryListedFile)
         {{"--check", "good.md5"}, {}, "abc: OK\nwith space: OK\n", "", 0},
         {{"-c", "-"}, good, "abc: OK\nwith space: OK\n", "", 0},
         {{"-c"}, good, "abc: OK\nwith space: OK\n", "", 0},
-        {{"-c", "nolist.md5"}, {}, "", "quelmor-digest: nolist.md5: No such file or directory\n", 1},
+        {{"-c", "nolist.md5"},
+         {},
+         "",
+         "quelmor-digest: nolist.md5: No such file or directory\n",
+         1},
         {{"-c", "empty.md5"}, {}, "", "quelmor-digest: empty.md5: no digest lines\n", 1},
     });
 }
@@ -228,7 +236,10 @@ TEST_F(DigestToolTest, CheckOptionsOfMd5sum)
                                  "quelmor-digest: WARNING: 1 listed file could not be read\n"
                                  "quelmor-digest: WARNING: 1 computed digest did NOT match\n";
     runCases({
-        {{"-c", "--quiet", "mixed.md5"}, {}, "b: FAILED\nmissing: FAILED open or read\n", warnings,
+        {{"-c", "--quiet", "mixed.md5"},
+         {},
+         "b: FAILED\nmissing: FAILED open or read\n",
+         warnings,
          1},
         {{"--status", "-c", "mixed.md5"},
          {},
@@ -270,8 +281,8 @@ TEST_F(DigestToolTest, OverlongAndMalformedLinesAreReportedByNumber)
         EXPECT_TRUE(contains(result.err, std::string("list.md5: line ") + number +
                                              ": improperly formatted: not of the form"))
             << result.err;
-    EXPECT_TRUE(contains(result.err,
-                         "list.md5: line 4: improperly formatted: longer than 16384 bytes"))
+    EXPECT_TRUE(
+        contains(result.err, "list.md5: line 4: improperly formatted: longer than 16384 bytes"))
         << result.err;
     EXPECT_TRUE(result.err.ends_with("WARNING: 4 lines are improperly formatted\n"));
     EXPECT_EQ(result.exitCode, 1u);
