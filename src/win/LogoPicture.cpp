@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>
-#include <windows.h>
+// clang-format on
 
 namespace quelmor::win {
 namespace {

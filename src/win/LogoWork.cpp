@@ -57,8 +57,9 @@ struct LogoWork::Shared
                 outcome.picture = std::make_shared<const LogoPicture>(
                     decodeLogoPart(*bytes, GridGeometry::kLogoWidth, GridGeometry::kLogoHeight));
             else
-                // Told from WIC's reading of the header alone.
-                decodeLogoPart(*bytes, 0, 0);
+                // One pixel: a decoder reads a header lazily, and damage
+                // would otherwise be found only when the cell shows.
+                decodeLogoPart(*bytes, 1, 1);
         } catch (const PictureError&) {
             outcome.kind = LogoOutcome::Kind::Broken;
             outcome.error = std::current_exception();

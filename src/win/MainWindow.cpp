@@ -12,9 +12,13 @@
 #include "win/Taskbar.h"
 
 #include <algorithm>
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
-#include <utility>
 #include <windowsx.h>
+// clang-format on
+#include <utility>
 
 namespace quelmor::win {
 namespace {

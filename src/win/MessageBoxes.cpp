@@ -5,7 +5,11 @@
 #include "platform/windows/WideText.h"
 #include "win/DisplayText.h"
 
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
+// clang-format on
 #include <vector>
 
 namespace quelmor::win {

@@ -8,8 +8,11 @@
 #include "platform/windows/WideText.h"
 #include "win/WindowsSurroundings.h"
 
-#include <shellapi.h>
+// <windows.h> comes before the headers built on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace quelmor::win {
 namespace {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win/Taskbar.h"
 
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
 #include <shobjidl.h>
+// clang-format on
 
 namespace quelmor::win {
 

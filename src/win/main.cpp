@@ -8,14 +8,17 @@
 #include "win/MessageBoxes.h"
 #include "win/WindowsSurroundings.h"
 
-#include <commctrl.h>
-#include <cstdio>
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
 #include <objbase.h>
-#include <optional>
+#include <commctrl.h>
 #include <shellapi.h>
+// clang-format on
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
-#include <windows.h>
 
 namespace {
 
