@@ -54,6 +54,8 @@ constexpr KnownReason kKnownReasons[] = {
     {WINCODEC_ERR_IMAGESIZEOUTOFRANGE, "the picture is too large"},
     {WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT, "the picture's colours are of a kind not decoded"},
     {E_OUTOFMEMORY, "not enough memory"},
+    // Wine's decoder says no more than this of damaged data.
+    {E_FAIL, "the picture could not be decoded"},
 };
 
 std::string reasonFor(HRESULT result)

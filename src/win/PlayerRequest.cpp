@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win/PlayerRequest.h"
 
+#include <algorithm>
+#include <cwctype>
+
 namespace quelmor::win {
 namespace {
 
@@ -9,6 +12,24 @@ constexpr std::wstring_view kSpace = L" \t";
 bool isAddressField(wchar_t c)
 {
     return c == L'u' || c == L'U' || c == L'f' || c == L'F';
+}
+
+// Where an unquoted program ends: after the first ".exe" that a space or the
+// end follows, as Windows itself reads an unquoted path with spaces
+// ("C:\Program Files\VLC\vlc.exe %u"), which the settings file's own
+// quotes leave so; else at the first space.
+std::size_t unquotedProgramEnd(std::wstring_view line)
+{
+    constexpr std::wstring_view kProgramEnding = L".exe";
+    for (std::size_t at = 0; at + kProgramEnding.size() <= line.size(); ++at) {
+        const std::size_t end = at + kProgramEnding.size();
+        bool matches = true;
+        for (std::size_t i = 0; i < kProgramEnding.size(); ++i)
+            matches = matches && std::towlower(line[at + i]) == kProgramEnding[i];
+        if (matches && (end == line.size() || kSpace.find(line[end]) != std::wstring_view::npos))
+            return end;
+    }
+    return std::min(line.find_first_of(kSpace), line.size());
 }
 
 } // namespace
@@ -51,9 +72,9 @@ std::optional<ShellRequest> configuredPlayerRequest(std::wstring_view line,
         request.file = line.substr(1, close == std::wstring_view::npos ? line.npos : close - 1);
         rest = close == std::wstring_view::npos ? std::wstring_view() : line.substr(close + 1);
     } else {
-        const auto end = line.find_first_of(kSpace);
+        const auto end = unquotedProgramEnd(line);
         request.file = line.substr(0, end);
-        rest = end == std::wstring_view::npos ? std::wstring_view() : line.substr(end);
+        rest = line.substr(end);
     }
     if (request.file.empty())
         return std::nullopt;

@@ -30,7 +30,8 @@ std::wstring commandLineArgument(std::wstring_view text);
 ShellRequest mediaPlayerRequest(std::wstring_view address);
 
 // The user's player line (quelmor.conf's player=): a program, in double
-// quotes when its path holds spaces, and its parameters, where %u (or %U,
+// quotes when its path holds spaces (or, unquoted, a path up to its first
+// ".exe" that a space or the end follows), and its parameters, where %u (or %U,
 // %f, %F) stands for the address as one argument; without one the address
 // comes last. "%%" is a "%". None for a line that names no program.
 std::optional<ShellRequest> configuredPlayerRequest(std::wstring_view line,

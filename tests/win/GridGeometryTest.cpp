@@ -80,7 +80,10 @@ TEST(GridGeometry, TheStationsMeetingAnAreaAreItsWholeRows)
     const GridGeometry grid(2, 7);
     EXPECT_EQ(grid.stationsMeeting({0, 0, 100, 10}), (std::pair<std::size_t, std::size_t>{0, 2}));
     EXPECT_EQ(grid.stationsMeeting({0, 70, 100, 67}), (std::pair<std::size_t, std::size_t>{2, 6}));
+    // Row 2 reaches down to 203.
     EXPECT_EQ(grid.stationsMeeting({0, 200, 100, 1000}),
+              (std::pair<std::size_t, std::size_t>{4, 7}));
+    EXPECT_EQ(grid.stationsMeeting({0, 204, 100, 1000}),
               (std::pair<std::size_t, std::size_t>{6, 7}));
     EXPECT_EQ(grid.stationsMeeting({0, 5000, 100, 10}),
               (std::pair<std::size_t, std::size_t>{7, 7}));

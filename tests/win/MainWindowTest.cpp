@@ -2,8 +2,11 @@
 #include "win/MainWindow.h"
 
 #include "PictureFiles.h"
+#include "ShellRequestPrinting.h"
 #include "core/LauncherTexts.h"
 #include "digest/Md5.h"
+#include "platform/Files.h"
+#include "platform/windows/WideText.h"
 #include "support/CatalogueFixture.h"
 #include "support/EventLoop.h"
 
@@ -126,7 +129,7 @@ TEST_F(WindowTest, StartsOnceShownAndLaysOutTheGridOfTheCatalogue)
 
 TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
 {
-    publish({{"Aurora", "http://radio/a b.mp3", picture(0xFF2040C0)},
+    publish({{"Aurora", "http://radio/a\"b\".mp3", picture(0xFF2040C0)},
              {"Local", "file:///C:/Windows/win.ini", picture(0xFF20C040)}});
     writeServerSettings(1, 2, "Radio");
     const auto window = makeWindow();
@@ -147,7 +150,7 @@ TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
     press(WM_LBUTTONDBLCLK, 100, 30);
     press(WM_LBUTTONUP, 100, 30);
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], mediaPlayerRequest(L"http://radio/a b.mp3"));
+    EXPECT_EQ(opened[0], mediaPlayerRequest(L"http://radio/a\"b\".mp3"));
     EXPECT_EQ(opened[1], opened[0]);
 
     // Enter on the framed station: Tab frames the first, Down the second,
@@ -161,7 +164,8 @@ TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
     SendMessageW(window->handle(), WM_KEYUP, VK_SPACE, 0);
     EXPECT_EQ(opened.size(), 3u);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "\xE2\x80\x9CLocal\xE2\x80\x9D could not be played: its stream "
+    EXPECT_EQ(boxes.back().text, "\xE2\x80\x9C"
+                                 "Local\xE2\x80\x9D could not be played: its stream "
                                  "address is not a network address.");
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ShellRequestPrinting.h"
 #include "platform/windows/WideText.h"
 #include "support/TempDir.h"
 #include "win/PlayerRequest.h"
@@ -79,6 +80,10 @@ TEST(ShellRequest, AConfiguredLineNamesTheProgramAndWhereTheAddressGoes)
         {L"player --url=%f", ShellRequest{L"player", L"--url=" + quoted}},
         {L"player 100%% %F", ShellRequest{L"player", L"100% " + quoted}},
         {L"player %x", ShellRequest{L"player", L"%x " + quoted}},
+        {L"C:\\Program Files\\VLC\\vlc.exe %u",
+         ShellRequest{L"C:\\Program Files\\VLC\\vlc.exe", quoted}},
+        {L"C:\\My Players\\Player.EXE", ShellRequest{L"C:\\My Players\\Player.EXE", quoted}},
+        {L"C:\\a.exes\\b.exe --x", ShellRequest{L"C:\\a.exes\\b.exe", L"--x " + quoted}},
         {L"", std::nullopt},
         {L"   ", std::nullopt},
         {L"\"\" %u", std::nullopt},
@@ -126,7 +131,8 @@ TEST_F(StationPlayerTest, OnlyNetworkAddressesArePlayed)
     } cases[] = {
         {"http://radio/a.mp3", std::nullopt},
         {"MMSH://radio/a", std::nullopt},
-        {"", "\xE2\x80\x9CAurora\xE2\x80\x9D could not be played: it has no stream address."},
+        {"", "\xE2\x80\x9C"
+             "Aurora\xE2\x80\x9D could not be played: it has no stream address."},
         {"file:///C:/Windows/win.ini", "\xE2\x80\x9C"
                                        "Aurora\xE2\x80\x9D could not be played: its "
                                        "stream address is not a network address."},
