@@ -104,8 +104,10 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
 
     // A program file that cannot be found leaves the cache to the home folder.
     const std::string& program = surroundings.programFolder;
+    const char* separator =
+        surroundings.convention == Surroundings::Convention::Windows ? "\\" : "/";
     const std::string besideProgram =
-        program.empty() ? kLogoFolderName : program + "/" + kLogoFolderName;
+        program.empty() ? kLogoFolderName : program + separator + kLogoFolderName;
     // Where the launcher writes: into images/ when it is there, else into the
     // program's folder, where it makes images/.
     std::error_code unknown;

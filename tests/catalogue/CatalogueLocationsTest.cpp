@@ -136,7 +136,7 @@ TEST_F(CatalogueLocationsTest, OnWindowsTheUsersFilesAreInTheApplicationDataFold
     // application data folder has them.
     writable = {program.path()};
     auto locations = locate();
-    EXPECT_EQ(locations.logoFolder, program.path() + "/images");
+    EXPECT_EQ(locations.logoFolder, program.path() + "\\images");
     EXPECT_EQ(locations.settingsFile, "./distribute.url");
     EXPECT_EQ(locations.settingsSearched,
               (std::vector<std::string>{
@@ -149,7 +149,7 @@ TEST_F(CatalogueLocationsTest, OnWindowsTheUsersFilesAreInTheApplicationDataFold
     for (const char* folder : {"", "AppData", "\\AppData", "C:AppData"}) {
         surroundings.appData = surroundings.localAppData = folder;
         EXPECT_EQ(userDistributionSettingsFile(surroundings), std::nullopt) << folder;
-        EXPECT_EQ(locate().logoFolder, program.path() + "/images") << folder;
+        EXPECT_EQ(locate().logoFolder, program.path() + "\\images") << folder;
     }
     surroundings.appData = "\\\\server\\home\\u";
     EXPECT_EQ(userDistributionSettingsFile(surroundings),

@@ -5,10 +5,13 @@
 #include "ShellRequestPrinting.h"
 #include "core/LauncherTexts.h"
 #include "digest/Md5.h"
+#include "http/HttpRequest.h"
+#include "http/UrlParts.h"
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
 #include "support/CatalogueFixture.h"
 #include "support/EventLoop.h"
+#include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +201,41 @@ TEST_F(WindowTest, ASettingsFileOfTooFewLinesIsTheExceptionDisplays)
     EXPECT_EQ(textOf(window->handle()), kDesignedCaption);
     EXPECT_EQ(textOf(window->statusLabel()), kInitialStatus);
     EXPECT_EQ(window->exitStatus(), 1);
+}
+
+TEST_F(WindowTest, ItsRequestsAreTheBytesTheLinuxLauncherSends)
+{
+    const std::string logoBytes = picture(0xFF2040C0);
+    const std::string logoDigest = digestTextOf(logoBytes);
+    const std::string control = "Aurora\r\n" + logoDigest + " http://radio/a.mp3\r\n";
+    const auto ok = [](const std::string& body) {
+        return closeAfter({"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body});
+    };
+    ScriptedServer scripted({ok(digestTextOf(control)), ok(control), ok(logoBytes)});
+    // A path with a space and a byte above 0x7E, which go percent-encoded,
+    // a query and a "%" that go as they are.
+    const std::string digestUrl = scripted.url("/quelmor.dig?v=1%41");
+    const std::string controlUrl = scripted.url("/the catalogue/quelmor.ctl");
+    const std::string logoBase = scripted.url("/logos \xC3\xA9/");
+    writeSettings(controlUrl + "\r\n" + digestUrl + "\r\n" + logoBase + "\r\n1\r\n1\r\nR\r\n");
+
+    const auto window = makeWindow();
+    window->show(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(runEventsUntil([&] { return reached(MainWindow::Phase::Ready); }, 20s));
+    ASSERT_EQ(scripted.requests().size(), 3u);
+    EXPECT_EQ(scripted.requests()[0], requestBytes(splitUrl(digestUrl)));
+    EXPECT_EQ(scripted.requests()[1], requestBytes(splitUrl(controlUrl)));
+    EXPECT_EQ(scripted.requests()[2], requestBytes(splitUrl(logoBase + logoDigest + ".jpg")));
+    // As they go on the wire from either launcher.
+    const std::string host = "127.0.0.1:" + std::to_string(scripted.port());
+    EXPECT_EQ(scripted.requests()[1],
+              "GET /the%20catalogue/quelmor.ctl HTTP/1.0\r\n"
+              "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+              "User-Agent: Mozilla/4.0 (compatible; ICS)\r\n"
+              "Host: " +
+                  host + "\r\n\r\n");
+    EXPECT_TRUE(scripted.requests()[2].starts_with("GET /logos%20%C3%A9/" + logoDigest +
+                                                   ".jpg HTTP/1.0\r\n"));
+    EXPECT_TRUE(window->showsPicture(0));
 }
