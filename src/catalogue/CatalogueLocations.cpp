@@ -3,11 +3,8 @@
 
 #include "platform/Files.h"
 
-#include <cctype>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 namespace quelmor {
 namespace {
@@ -19,24 +16,15 @@ const std::string kOwnFolderName = "quelmor";
 const std::string kOwnWindowsFolderName = "Quelmor";
 const std::string kPlayerConfigFileName = "quelmor.conf";
 
-bool isAbsoluteWindowsPath(std::string_view path)
-{
-    const auto separator = [](char c) { return c == '\\' || c == '/'; };
-    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                       path[1] == ':' && separator(path[2]);
-    const bool share = path.size() >= 2 && separator(path[0]) && separator(path[1]);
-    return drive || share;
-}
-
 // An XDG base folder: the variable when it holds an absolute path, else its
 // default below the home folder; none when the home folder is not absolute
 // either, since a relative one would land wherever the program was started.
 std::optional<std::string> baseFolder(const std::string& value, const std::string& home,
                                       std::string_view belowHome)
 {
-    if (value.starts_with('/'))
+    if (isAbsolutePath(value))
         return value;
-    if (home.starts_with('/'))
+    if (isAbsolutePath(home))
         return home + "/" + std::string(belowHome);
     return std::nullopt;
 }
@@ -110,9 +98,7 @@ CatalogueLocations locateCatalogue(const Surroundings& surroundings, const Write
         program.empty() ? kLogoFolderName : program + separator + kLogoFolderName;
     // Where the launcher writes: into images/ when it is there, else into the
     // program's folder, where it makes images/.
-    std::error_code unknown;
-    const std::string& written =
-        std::filesystem::exists(besideProgram, unknown) ? besideProgram : program;
+    const std::string& written = pathExists(besideProgram) ? besideProgram : program;
     const auto cache = ownFolder(surroundings, false);
     if ((!program.empty() && mayWriteIn(written)) || !cache)
         locations.logoFolder = besideProgram;

@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parts of Files.h that only read names, the same on every platform.
+// The part of Files.h that only reads names, the same on every platform;
+// parentFolder() is each platform's, as their paths differ.
 #include "platform/Files.h"
 
 namespace quelmor {
-
-std::string parentFolder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
 {
@@ -28,6 +21,16 @@ std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return std::nullopt;
     return name.substr(1, saltStart - 2);
+}
+
+bool isAbsoluteWindowsPath(std::string_view path)
+{
+    const auto slash = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && slash(path[2]);
+    const bool share = path.size() >= 2 && slash(path[0]) && slash(path[1]);
+    return drive || share;
 }
 
 } // namespace quelmor

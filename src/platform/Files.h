@@ -45,6 +45,18 @@ std::string parentFolder(const std::string& path);
 // A regular file (or a link to one) is at the path; a folder is no file.
 bool fileExists(const std::string& path);
 
+// Anything is at the path (a file, a folder, ...), links followed.
+bool pathExists(const std::string& path);
+
+// Whether the path is absolute as the system reads it, rather than relative
+// to the working folder: "/..." on Linux; on Windows a drive's "C:\..." or a
+// network share's "\\server\...", with either slash.
+bool isAbsolutePath(const std::string& path);
+
+// Whether the path is absolute as Windows reads it, whichever system asks:
+// for Windows' own folders, named in a Windows program's surroundings.
+bool isAbsoluteWindowsPath(std::string_view path);
+
 // What reading a whole file came to.
 struct FileRead
 {

@@ -71,7 +71,7 @@ TEST_F(CatalogueLocationsTest, AnInstalledProgramCachesLogosInTheUsersCacheFolde
     };
     const std::vector<Case> cases = {
         {"", home.path() + "/.cache/quelmor/images"},
-        {"/var/cache/someone", "/var/cache/someone/quelmor/images"},
+        {home.path("elsewhere"), home.path("elsewhere") + "/quelmor/images"},
         // A relative XDG variable is ignored.
         {"relative/cache", home.path() + "/.cache/quelmor/images"},
     };

@@ -599,6 +599,9 @@ TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
         std::string name;
         bool inLogoFolder;
         bool removed;
+        // Differs from another case's name only in letter case: on a file
+        // system blind to case (Windows'), the two are one file.
+        bool caseVariant = false;
     };
     const std::vector<Case> cases = {
         {".quelmor.ctl.0123abcd.part", false, true},
@@ -608,9 +611,9 @@ TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
         {".distribute.url.0123abcd.part", false, false},
         {"." + digest + ".jpg.0123abcd.part", false, false}, // a logo's, in the working folder
         {".quelmor.ctl.0123abcd.part", true, false},         // the control file's, among logos
-        {".quelmor.ctl.0123ABCD.part", false, false},        // upper-case salt
-        {"." + digest + ".jpg.0123ABCD.part", true, false},
-        {"." + upper + ".jpg.0123abcd.part", true, false},            // upper-case digest text
+        {".quelmor.ctl.0123ABCD.part", false, false, true},  // upper-case salt
+        {"." + digest + ".jpg.0123ABCD.part", true, false, true},
+        {"." + upper + ".jpg.0123abcd.part", true, false, true},      // upper-case digest text
         {"." + digest.substr(1) + ".jpg.0123abcd.part", true, false}, // 31 digits
         {"." + digest + "0.jpg.0123abcd.part", true, false},          // 33 digits
         {"." + digest + ".png.0123abcd.part", true, false},
@@ -621,16 +624,22 @@ TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
         {".old.quelmor.ctl.0123abcd.part", false, false},
         {".quelmor.ctl.0123abcd.part.0123abcd", false, false},
     };
+    const bool caseBlind = namesIgnoreCase(work.path());
     std::vector<std::string> paths;
     for (const Case& c : cases) {
         const TempDir& folder = c.inLogoFolder ? program : work;
-        paths.push_back(folder.write((c.inLogoFolder ? "images/" : "") + c.name, "x"));
+        paths.push_back(c.caseVariant && caseBlind
+                            ? std::string()
+                            : folder.write((c.inLogoFolder ? "images/" : "") + c.name, "x"));
     }
 
     const Update run = update();
 
     ASSERT_TRUE(run.result.verified);
-    for (std::size_t i = 0; i < cases.size(); ++i)
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (paths[i].empty())
+            continue;
         EXPECT_NE(std::filesystem::exists(paths[i]), cases[i].removed)
             << (cases[i].inLogoFolder ? "logo folder: " : "working folder: ") << cases[i].name;
+    }
 }

@@ -87,7 +87,12 @@ TEST(ReadVerifiedFile, FileReadByOthersStillChecks)
     TempDir dir;
     const std::string text = "abc";
     const auto path = dir.write("f", text);
-    // A plain reader that takes no lock does not get in the way.
+    // A plain reader that takes no lock does not get in the way on Linux; on
+    // Windows any other handle keeps the check's exclusive open out, and the
+    // file is one that cannot be opened.
     const HeldFile reader(path, ShareMode::DenyNone);
-    EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), kNoLimit), text);
+    if (shareModesBindEveryOpen())
+        EXPECT_THROW(readVerifiedFile(path, digestTextOf(text), kNoLimit), OpenError);
+    else
+        EXPECT_EQ(readVerifiedFile(path, digestTextOf(text), kNoLimit), text);
 }

@@ -85,7 +85,9 @@ TEST(ReadFileInto, LargeFilesAreReadWholeIntoTheRoomGiven)
 }
 
 // A writer holds a file exclusively, a reader that lets no one write shares
-// it with readers only: each keeps out what its share mode denies.
+// it with readers only: each keeps out what its share mode denies. A plain
+// reader meets a writer, and an exclusive open a plain reader, only where
+// share modes bind every open.
 TEST(ReadFileInto, ShareModesKeepOutWhatTheyDeny)
 {
     TempDir dir;
@@ -96,13 +98,13 @@ TEST(ReadFileInto, ShareModesKeepOutWhatTheyDeny)
         ShareMode wanted;
         bool had;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {ShareMode::Exclusive, ShareMode::Exclusive, false},
         {ShareMode::Exclusive, ShareMode::DenyWrite, false},
-        {ShareMode::Exclusive, ShareMode::DenyNone, true},
+        {ShareMode::Exclusive, ShareMode::DenyNone, !shareModesBindEveryOpen()},
         {ShareMode::DenyWrite, ShareMode::Exclusive, false},
         {ShareMode::DenyWrite, ShareMode::DenyWrite, true},
-        {ShareMode::DenyNone, ShareMode::Exclusive, true},
+        {ShareMode::DenyNone, ShareMode::Exclusive, !shareModesBindEveryOpen()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()

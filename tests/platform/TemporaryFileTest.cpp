@@ -100,16 +100,21 @@ TEST(TemporaryFile, AbandonedFilesAreRemovedButNotOnesInUse)
     const std::string abandoned = dir.write(".quelmor.ctl.0123abcd.part", "half");
     const TemporaryFile inUse(dir.path("quelmor.ctl"));
     ASSERT_EQ(inUse.failure(), std::nullopt);
-    const std::vector<std::string> kept = {
+    std::vector<std::string> kept = {
         dir.write("quelmor.ctl", "the control file"),
         dir.write(".notes.0123abcd.part", "someone else's final name"),
-        dir.write(".quelmor.ctl.0123ABCD.part", "upper-case salt: not ours"),
         dir.write(".quelmor.ctl.0123abc.part", "seven digits"),
         dir.write("quelmor.ctl.0123abcd.part", "not hidden"),
         dir.write(".quelmor.ctl.0123abcd.partial", "other suffix"),
     };
+    // Where names that differ only in case are one, the upper-case salt would
+    // be the abandoned file itself.
+    if (!namesIgnoreCase(dir.path()))
+        kept.push_back(dir.write(".quelmor.ctl.0123ABCD.part", "upper-case salt: not ours"));
     const std::string target = dir.write("target", "someone's file");
-    std::filesystem::create_symlink(target, dir.path(".quelmor.ctl.00000000.part"));
+    // Not every system lets a user make a link (Windows without developer
+    // mode; Wine, which makes none).
+    const bool linked = makeSymbolicLink(target, dir.path(".quelmor.ctl.00000000.part"));
     std::filesystem::create_directory(dir.path(".quelmor.ctl.11111111.part"));
     const auto inUseNames = [&] {
         std::vector<std::string> names;
@@ -127,7 +132,7 @@ TEST(TemporaryFile, AbandonedFilesAreRemovedButNotOnesInUse)
     EXPECT_EQ(inUseNames().size(), 1u);
     for (const std::string& path : kept)
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.path(".quelmor.ctl.00000000.part")));
+    EXPECT_EQ(isSymbolicLink(dir.path(".quelmor.ctl.00000000.part")), linked);
     EXPECT_EQ(fileContents(target), "someone's file");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path(".quelmor.ctl.11111111.part")));
     EXPECT_EQ(removeAbandonedTemporaryFiles(dir.path("no such folder"), ours), 0);

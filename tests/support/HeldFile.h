@@ -25,3 +25,9 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Whether share modes bind every open of a file, as Windows' own do: then an
+// exclusive holder keeps out even a plain reader (DenyNone), and a plain
+// reader an exclusive open. Linux's advisory locks bind only those who take
+// them.
+bool shareModesBindEveryOpen();

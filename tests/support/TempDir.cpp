@@ -2,6 +2,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,4 +58,26 @@ std::string fileContents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool makeSymbolicLink(const std::string& target, const std::string& link)
+{
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    return !error;
+}
+
+bool isSymbolicLink(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::is_symlink(path, ignored);
+}
+
+bool namesIgnoreCase(const std::string& folder)
+{
+    const std::string probe = folder + "/.case-probe";
+    std::ofstream(probe).put('x');
+    const bool blind = fileContents(folder + "/.CASE-PROBE") == "x";
+    std::remove(probe.c_str());
+    return blind;
 }

@@ -28,3 +28,13 @@ std::vector<std::string> namesIn(const std::string& folder);
 
 // A file's whole contents; empty when it cannot be read.
 std::string fileContents(const std::string& path);
+
+// Makes a symbolic link at `link` to `target`; false where the system does not
+// let this user make one.
+bool makeSymbolicLink(const std::string& target, const std::string& link);
+// Whether a symbolic link (not what it leads to) is at the path.
+bool isSymbolicLink(const std::string& path);
+
+// Whether the folder's file system takes names that differ only in letter
+// case for one name (Windows' and macOS's do).
+bool namesIgnoreCase(const std::string& folder);

@@ -19,11 +19,31 @@
 
 namespace quelmor {
 
+std::string parentFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool fileExists(const std::string& path)
 {
     struct stat st
     {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isAbsolutePath(const std::string& path)
+{
+    return path.starts_with('/');
 }
 
 FileRead readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,

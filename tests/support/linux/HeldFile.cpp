@@ -39,3 +39,8 @@ bool HeldFile::isHeld() const
 {
     return state_->held;
 }
+
+bool shareModesBindEveryOpen()
+{
+    return false;
+}
