@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/SettingsInstall.h"
+#include "catalogue/SettingsInstall.h"
 
 #include "catalogue/SettingsCheck.h"
 #include "core/TerminalText.h"
@@ -8,9 +8,7 @@
 #include "http/MemorySink.h"
 #include "http/UrlParts.h"
 #include "platform/Files.h"
-#include "platform/linux/PosixFiles.h"
 
-#include <QMetaObject>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -37,14 +35,16 @@ bool somethingAt(const std::string& path)
 } // namespace
 
 SettingsInstall::SettingsInstall(SettingsInstallRequest request, std::string destination,
-                                 QObject* parent)
-    : QObject(parent), request_(std::move(request)), destination_(std::move(destination))
+                                 ReadSource readSource)
+    : request_(std::move(request)), destination_(std::move(destination)),
+      readSource_(std::move(readSource))
 {}
 
 SettingsInstall::~SettingsInstall() = default;
 
-void SettingsInstall::start()
+void SettingsInstall::start(std::function<void(int status)> ended)
 {
+    ended_ = std::move(ended);
     if (isWebAddress(request_.source)) {
         client_ = std::make_unique<HttpClient>();
         // One byte past the limit tells a file that is too large.
@@ -58,17 +58,17 @@ void SettingsInstall::start()
     }
     // Says why what is there cannot be read: missing, no access, or no
     // regular file (a FIFO, a device, a folder), which is never opened.
-    const OpenedForReading source = openForReading(request_.source, ShareMode::DenyWrite);
-    if (source.failure) {
-        logLine(request_.source + ": " + source.failure->reason);
-        return end(1);
-    }
-    const auto text = readOpenFile(source.file, kMaxSettingsFileSize);
-    if (!text) {
+    const SourceRead source = readSource_(request_.source, kMaxSettingsFileSize);
+    if (source.tooLarge) {
         logLine(request_.source + ": larger than the limit of " + sizeLimitText());
         return end(1);
     }
-    install(*text);
+    if (!source.text) {
+        logLine(request_.source + ": " + source.failure);
+        return end(1);
+    }
+    const std::string& text = *source.text;
+    install(text);
 }
 
 void SettingsInstall::fetched()
@@ -142,8 +142,7 @@ void SettingsInstall::end(int status)
 {
     std::fflush(stdout);
     // Told from the event loop, also when the end comes from start().
-    QMetaObject::invokeMethod(
-        this, [this, status] { emit finished(status); }, Qt::QueuedConnection);
+    postLater(lifetime_, [this, status] { ended_(status); });
 }
 
 } // namespace quelmor
