@@ -20,7 +20,8 @@
 # failure message there as PNG.)
 set -euo pipefail
 
-quelmor_exe=$1 digest_exe=$2 stand_in_exe=$3 window_texts_exe=$4 linux_quelmor=$5
+quelmor_exe=$(realpath "$1") digest_exe=$(realpath "$2") stand_in_exe=$(realpath "$3")
+window_texts_exe=$(realpath "$4") linux_quelmor=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -63,8 +64,9 @@ export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="wmplayer.exe=n;
 mkdir -p "$scratch/player"
 cp "$stand_in_exe" "$scratch/player/wmplayer.exe"
 export WINEPATH="Z:${scratch//\//\\}\\player"
-wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || fail "the Wine prefix could not be made"
+# One wineserver for the whole test, so each program starts without one.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 
 window_texts() { wine "$window_texts_exe" </dev/null 2>/dev/null | tr -d '\r'; }
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -80,7 +82,8 @@ logo() { # logo FILE WIDTH HEIGHT COLOUR
 logo "$scratch/logos/red.jpg" 300 100 '#d02020'
 logo "$scratch/logos/blue.jpg" 192 64 '#2040d0'
 logo "$scratch/logos/gone.jpg" 250 90 '#d0d020'
-digest_of() { wine "$digest_exe" "$(windows_path "$1")" </dev/null | cut -c1-32; }
+# (A name without backslashes, which the digest line would escape.)
+digest_of() { (cd "$(dirname "$1")" && wine "$digest_exe" "$(basename "$1")" </dev/null | cut -c1-32); }
 red=$(digest_of "$scratch/logos/red.jpg")
 blue=$(digest_of "$scratch/logos/blue.jpg")
 gone=$(digest_of "$scratch/logos/gone.jpg")
@@ -212,6 +215,8 @@ xdotool mousemove --window "$window" 290 100 click 1
 await "the warning" bash -c "wine '$window_texts_exe' 2>/dev/null | grep -q 'could not be played'"
 window_texts | grep -q '“Local” could not be played: its stream address is not a network address' ||
     fail "no warning naming Local: $(window_texts)"
+sleep 0.5
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^quelmor$' | tail -n 1)"
 xdotool key Return
 sleep 1
 [ "$(wc -l <"$scratch/player/wmplayer.log")" -eq 2 ] || fail "a file's address reached the player: $(cat "$scratch/player/wmplayer.log")"
@@ -231,6 +236,9 @@ if [ -n "${SHOTS:-}" ]; then
     sleep 0.5
     xwd -root -silent | convert xwd:- -trim "$SHOTS/windows-failure.png"
 fi
+# The box has the focus, as a user finds it; Enter presses its OK.
+sleep 0.5
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^quelmor$' | tail -n 1)"
 xdotool key Return
 await_launcher_end
 [ "$status" -eq 1 ] || fail "after the failure message it ended with $status, not 1"

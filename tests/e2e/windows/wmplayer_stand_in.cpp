@@ -4,10 +4,13 @@
 // to wmplayer.log beside it: the command line as GetCommandLineW gives it,
 // then its arguments as CommandLineToArgvW splits it (the program's own name
 // left out), each in brackets.
-#include <cstdio>
-#include <shellapi.h>
-#include <string>
+// <windows.h> comes before the headers built on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <cstdio>
+#include <string>
 
 namespace {
 
