@@ -8,12 +8,19 @@
 ; The program folder holds quelmor.exe, quelmor-digest.exe, README.txt and
 ; LICENSE.txt (scripts/build-windows.sh makes it).
 
-Unicode true
+; The installer is of the programs' own architecture: a 64-bit one for
+; x86_64, which runs where the 64-bit launcher does, with no 32-bit layer.
+!if "${ARCH}" == "x86_64"
+    Target amd64-unicode
+!else
+    Target x86-unicode
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "WordFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelmor"
 
@@ -69,16 +76,28 @@ Section "Quelmor"
     ; settings by name, so they replace any others (--force); settings that
     ; fail the launcher's check are not installed, and the installer's exit
     ; status says so.
+    ; The address is the rest of its word, or of its double quotes: not
+    ; GetOptions, which would take the "/" of "https://" for the next option.
+    StrCpy $R3 ""
     ${GetParameters} $R0
     ClearErrors
-    ${GetOptions} $R0 "/CATALOGUE=" $R1
+    ${WordFind} "$R0" "/CATALOGUE=" "E+1}" $R1
     ${IfNot} ${Errors}
-    ${AndIf} $R1 != ""
-        DetailPrint "Installing the catalogue settings from $R1"
-        ExecWait '"$INSTDIR\quelmor.exe" --install-settings "$R1" --force' $0
+        StrCpy $R2 $R1 1
+        ${If} $R2 == '"'
+            StrCpy $R1 $R1 "" 1
+            ${WordFind} "$R1" '"' "+1{" $R1
+        ${Else}
+            ${WordFind} "$R1" " " "+1{" $R1
+        ${EndIf}
+        StrCpy $R3 $R1
+    ${EndIf}
+    ${If} $R3 != ""
+        DetailPrint "Installing the catalogue settings from $R3"
+        ExecWait '"$INSTDIR\quelmor.exe" --install-settings "$R3" --force' $0
         ${If} $0 != 0
             DetailPrint "The catalogue settings could not be installed (status $0)"
-            MessageBox MB_ICONEXCLAMATION|MB_OK "The catalogue settings from $R1 could not be installed." /SD IDOK
+            MessageBox MB_ICONEXCLAMATION|MB_OK "The catalogue settings from $R3 could not be installed." /SD IDOK
             SetErrorLevel 3
         ${EndIf}
     ${EndIf}

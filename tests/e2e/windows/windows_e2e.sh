@@ -234,7 +234,8 @@ await "the failure message" bash -c "wine '$window_texts_exe' 2>/dev/null | grep
 window_texts | grep -qx 'window: quelmor' || fail "the failure message's caption is not quelmor: $(window_texts)"
 if [ -n "${SHOTS:-}" ]; then
     sleep 0.5
-    xwd -root -silent | convert xwd:- -trim "$SHOTS/windows-failure.png"
+    xwd -id "$(xdotool search --onlyvisible --name '^quelmor$' | tail -n 1)" -silent |
+        convert xwd:- "$SHOTS/windows-failure.png"
 fi
 # The box has the focus, as a user finds it; Enter presses its OK.
 sleep 0.5
