@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows edition's part so far: the portable libraries, the Windows
-# platform layer and their tests, cross-built with Debian's MinGW-w64 for
-# x86_64 and i686 (presets windows-x64 and windows-x86), and run under Wine.
-# A 32-bit Wine is not installed, so the i686 tests are built and checked,
-# not run. Every program must import Windows' own DLLs only. In CI
-# (CI=true) compiler warnings are errors.
+# The Windows edition: quelmor.exe, quelmor-digest.exe and their tests,
+# cross-built with Debian's MinGW-w64 for x86_64 and i686 (presets
+# windows-x64 and windows-x86), the zips and installers of
+# scripts/build-windows.sh, the tests run under Wine with the end-to-end test
+# of quelmor.exe on Xvfb (e2e.windows), and the x86_64 installer tried under
+# Wine. A 32-bit Wine is not installed, so the i686 tests and installer are
+# built and checked, not run. Every program must import Windows' own DLLs
+# only. In CI (CI=true) compiler warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools \
-    wine wine64 googletest python3
+    wine wine64 googletest python3 nsis zip imagemagick xvfb x11-utils xdotool
 jobs=$(nproc)
 werror=OFF
 if [ "${CI:-}" = true ]; then
     werror=ON
 fi
+
+echo "== the edition as handed out: programs, zips and installers (scripts/build-windows.sh)"
+bash scripts/build-windows.sh
+
+echo "== the Linux launcher, whose request bytes the Windows edition's must equal"
+# Built already when scripts/test.sh ran first, as in CI.
+[ -f build-release/build.ninja ] || cmake --preset release -DQUELMOR_WERROR="$werror" >/dev/null
+cmake --build --preset release -j "$jobs" --target quelmor
 
 echo "== Windows x86_64 build (MinGW-w64)"
 cmake --preset windows-x64 -DQUELMOR_WERROR="$werror" >/dev/null
@@ -26,27 +36,14 @@ cmake --preset windows-x86 -DQUELMOR_WERROR="$werror" >/dev/null
 cmake --build --preset windows-x86 -j "$jobs"
 
 echo "== the programs import Windows' own DLLs only"
-# The C and C++ runtimes are linked in (-static): a program that needed
-# MinGW's DLLs (libstdc++, libwinpthread, libgcc) would not start elsewhere.
-system_dlls='^(kernel32|user32|advapi32|ws2_32|secur32|crypt32|msvcrt)\.dll$'
+source scripts/windows-dlls.sh
 checked=0
-for build in build-windows-x64:pei-x86-64 build-windows-x86:pei-i386; do
+for build in build-windows-x64:x86_64 build-windows-x86:i686; do
     folder=${build%%:*}
-    format=${build##*:}
     while IFS= read -r -d '' program; do
-        if ! x86_64-w64-mingw32-objdump -f "$program" | grep -q "file format $format\$"; then
-            echo "test-windows: $program is not $format" >&2
-            exit 1
-        fi
-        for dll in $(x86_64-w64-mingw32-objdump -p "$program" |
-                     awk '/DLL Name:/ { print tolower($3) }'); do
-            if ! [[ $dll =~ $system_dlls ]]; then
-                echo "test-windows: $program imports $dll, which Windows does not have" >&2
-                exit 1
-            fi
-        done
+        check_windows_dlls "$program" "${build##*:}" || exit 1
         checked=$((checked + 1))
-    done < <(find "$folder/tests" -name '*.exe' -print0)
+    done < <(find "$folder/bin" "$folder/tests" -name '*.exe' -print0)
 done
 echo "$checked programs checked"
 
@@ -61,3 +58,6 @@ wineserver -p </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k || true' EXIT
 wine wineboot </dev/null >/dev/null 2>&1
 ctest --preset windows-x64 -j "$jobs"
+
+echo "== the installer under Wine (x86_64)"
+bash tests/e2e/windows/installer_e2e.sh build-windows/Quelmor-*-windows-x86_64-setup.exe
