@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows edition's part so far: the portable libraries, the Windows
-# platform layer and their tests, cross-built with Debian's MinGW-w64 for
-# x86_64 and i686 (presets windows-x64 and windows-x86), and run under Wine.
+# The Windows edition: the portable libraries, the Windows platform layer,
+# the launcher quelmor.exe and their tests, cross-built with Debian's
+# MinGW-w64 for x86_64 and i686 (presets windows-x64 and windows-x86), and run
+# under Wine, with a virtual X server for the launcher's window.
 # A 32-bit Wine is not installed, so the i686 tests are built and checked,
 # not run. Every program must import Windows' own DLLs only. In CI
 # (CI=true) compiler warnings are errors.
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools \
-    wine wine64 googletest python3
+    wine wine64 googletest python3 xvfb
 jobs=$(nproc)
 werror=OFF
 if [ "${CI:-}" = true ]; then
@@ -28,7 +29,7 @@ cmake --build --preset windows-x86 -j "$jobs"
 echo "== the programs import Windows' own DLLs only"
 # The C and C++ runtimes are linked in (-static): a program that needed
 # MinGW's DLLs (libstdc++, libwinpthread, libgcc) would not start elsewhere.
-system_dlls='^(kernel32|user32|advapi32|ws2_32|secur32|crypt32|msvcrt)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|shell32|ole32|oleaut32|windowscodecs|ws2_32|secur32|crypt32|msvcrt)\.dll$'
 checked=0
 for build in build-windows-x64:pei-x86-64 build-windows-x86:pei-i386; do
     folder=${build%%:*}
@@ -46,18 +47,37 @@ for build in build-windows-x64:pei-x86-64 build-windows-x86:pei-i386; do
             fi
         done
         checked=$((checked + 1))
-    done < <(find "$folder/tests" -name '*.exe' -print0)
+    done < <(find "$folder/tests" "$folder/bin" -name '*.exe' -print0)
 done
 echo "$checked programs checked"
 
 echo "== tests under Wine (x86_64)"
 # A prefix of the build's own; one wineserver for the whole run, and the
 # prefix made (some 15 s the first time) before the tests, so no test pays for
-# it. Wine's own processes get none of the tests' output to hold open. No
-# display: the tests' windows are message-only.
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
+# it. Wine's own processes get none of the tests' output to hold open. The
+# launcher's window gets a virtual X server of its own, started before Wine
+# so that every Wine process of the run knows it; no desktop of the user's
+# shows the tests' windows.
+unset WAYLAND_DISPLAY
+display=""
+for number in $(seq 90 130); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        display=":$number"
+        break
+    fi
+done
+if [ -z "$display" ]; then
+    echo "test-windows: no free X display number for Xvfb" >&2
+    exit 1
+fi
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display" WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
 wineserver -p </dev/null >/dev/null 2>&1 &
-trap 'wineserver -k || true' EXIT
+trap 'wineserver -k || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
 wine wineboot </dev/null >/dev/null 2>&1
 ctest --preset windows-x64 -j "$jobs"

@@ -34,7 +34,7 @@ std::vector<std::wstring> argumentsOf(const std::wstring& parameters)
 
 TEST(CommandLineArgument, AnyAddressReachesThePlayerAsOneWholeArgument)
 {
-    const std::wstring hostile[] = {
+    const std::wstring_view hostile[] = {
         L"http://radio.example.org/live.mp3",
         L"http://radio.example.org/a b c.mp3",
         L"http://x/\"quoted\" /autoplay",
@@ -47,7 +47,8 @@ TEST(CommandLineArgument, AnyAddressReachesThePlayerAsOneWholeArgument)
         L"http://x/\tt\u00e9\u4e2d",
         L"",
     };
-    for (const std::wstring& address : hostile) {
+    for (const std::wstring_view view : hostile) {
+        const std::wstring address(view);
         const std::wstring argument = commandLineArgument(address);
         EXPECT_EQ(argumentsOf(argument), std::vector<std::wstring>{address})
             << quelmor::windows::utf8Text(argument);
