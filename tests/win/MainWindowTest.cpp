@@ -47,7 +47,7 @@ protected:
         MainWindow::Options options;
         options.player.playerConfigFile = work.path("quelmor.conf");
         options.player.playlistFolder = work.path("playlists");
-        options.player.mediaPlayerFound = [] { return true; };
+        options.player.mediaPlayer = [] { return std::optional<std::wstring>(kMediaPlayer); };
         options.player.open = [this](const ShellRequest& request) -> std::optional<std::string> {
             opened.push_back(request);
             return std::nullopt;
