@@ -3,11 +3,12 @@
 # The Windows edition: quelmor.exe, quelmor-digest.exe and their tests,
 # cross-built with Debian's MinGW-w64 for x86_64 and i686 (presets
 # windows-x64 and windows-x86), the zips and installers of
-# scripts/build-windows.sh, the tests run under Wine with the end-to-end test
-# of quelmor.exe on Xvfb (e2e.windows), and the x86_64 installer tried under
-# Wine. A 32-bit Wine is not installed, so the i686 tests and installer are
-# built and checked, not run. Every program must import Windows' own DLLs
-# only. In CI (CI=true) compiler warnings are errors.
+# scripts/build-windows.sh, the tests run under Wine (with a virtual X server
+# for the launcher's window, and the end-to-end test of quelmor.exe on an
+# Xvfb of its own, e2e.windows), and the x86_64 installer tried under Wine.
+# A 32-bit Wine is not installed, so the i686 tests and installer are built
+# and checked, not run. Every program must import Windows' own DLLs only. In
+# CI (CI=true) compiler warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +37,8 @@ cmake --preset windows-x86 -DQUELMOR_WERROR="$werror" >/dev/null
 cmake --build --preset windows-x86 -j "$jobs"
 
 echo "== the programs import Windows' own DLLs only"
+# The C and C++ runtimes are linked in (-static): a program that needed
+# MinGW's DLLs (libstdc++, libwinpthread, libgcc) would not start elsewhere.
 source scripts/windows-dlls.sh
 checked=0
 for build in build-windows-x64:x86_64 build-windows-x86:i686; do
@@ -50,12 +53,31 @@ echo "$checked programs checked"
 echo "== tests under Wine (x86_64)"
 # A prefix of the build's own; one wineserver for the whole run, and the
 # prefix made (some 15 s the first time) before the tests, so no test pays for
-# it. Wine's own processes get none of the tests' output to hold open. No
-# display: the tests' windows are message-only.
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
+# it. Wine's own processes get none of the tests' output to hold open. The
+# launcher's window gets a virtual X server of its own, started before Wine
+# so that every Wine process of the run knows it; no desktop of the user's
+# shows the tests' windows.
+unset WAYLAND_DISPLAY
+display=""
+for number in $(seq 90 130); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        display=":$number"
+        break
+    fi
+done
+if [ -z "$display" ]; then
+    echo "test-windows: no free X display number for Xvfb" >&2
+    exit 1
+fi
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display" WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
 wineserver -p </dev/null >/dev/null 2>&1 &
-trap 'wineserver -k || true' EXIT
+trap 'wineserver -k || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
 wine wineboot </dev/null >/dev/null 2>&1
 ctest --preset windows-x64 -j "$jobs"
 

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ProcessSurroundings.h"
+#include "core/LauncherTexts.h"
 #include "core/TerminalText.h"
 #include "platform/Files.h"
 
@@ -13,13 +14,9 @@
 namespace quelmor {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n";
-
 constexpr std::string_view kInstallOption = "--install-settings";
 
 constexpr const char* kHelp =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n"
     "Brings the station catalogue up to date from its publisher, then shows a logo\n"
     "per station. A click on a logo, or Enter or Space on the focused one, plays\n"
     "that station; Tab and the arrow keys move the focus.\n"
@@ -46,17 +43,15 @@ constexpr const char* kHelp =
     "--install-settings SOURCE installs a publisher's distribute.url, a file or an\n"
     "http or https address, as $XDG_CONFIG_HOME/quelmor/distribute.url, after\n"
     "checking its six lines; --force replaces different settings already there.\n"
-    "\n"
-    "Exit status: 0 when the window is closed after a start that showed its grid,\n"
-    "or during the update; 1 after the failure message or an error; 2 for a\n"
-    "command line that is not understood.\n"
-    "\n"
-    "For this user in this folder:\n";
+    "\n";
 
 void printHelp()
 {
     const auto locations = locateThisCatalogue();
+    std::fwrite(kUsageLine.data(), 1, kUsageLine.size(), stdout);
     std::fputs(kHelp, stdout);
+    std::fwrite(kExitStatusHelp.data(), 1, kExitStatusHelp.size(), stdout);
+    std::fputs("\nFor this user in this folder:\n", stdout);
     // The paths are made of the working folder's and the home folder's names.
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
                 terminalText(locations.settingsFile).c_str(),
@@ -91,10 +86,7 @@ CommandLineAnswer endWith(int status)
 
 CommandLineAnswer refuse(const std::string& what)
 {
-    logLine(what);
-    std::fputs(kUsage, stderr);
-    std::fputs("Try 'quelmor --help' for more.\n", stderr);
-    return endWith(kUsageExitStatus);
+    return endWith(refuseCommandLine(what));
 }
 
 } // namespace

@@ -7,9 +7,6 @@
 
 namespace quelmor {
 
-// The exit status of a command line that is not understood.
-constexpr int kUsageExitStatus = 2;
-
 // What the command line asks for.
 struct CommandLineAnswer
 {

@@ -2,9 +2,11 @@
 #include "core/LauncherTexts.h"
 
 #include "core/Error.h"
+#include "core/TerminalText.h"
 #include "core/Utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quelmor {
 namespace {
@@ -34,6 +36,14 @@ void lowerLetters(std::string& text, std::size_t from)
 }
 
 } // namespace
+
+int refuseCommandLine(const std::string& what)
+{
+    logLine(what);
+    std::fwrite(kUsageLine.data(), 1, kUsageLine.size(), stderr);
+    std::fputs("Try 'quelmor --help' for more.\n", stderr);
+    return kUsageExitStatus;
+}
 
 std::string applicationTitleOf(std::string_view programPath)
 {

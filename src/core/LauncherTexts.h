@@ -20,6 +20,21 @@ inline constexpr std::string_view kUpdateCompleteStatus = "Update Complete";
 inline constexpr std::string_view kFailureMessage =
     "Unable to get control file from server. Please try again in a few minutes.";
 
+// The exit status of a command line that is not understood.
+inline constexpr int kUsageExitStatus = 2;
+// The launcher's command line, as --help and a refusal show it.
+inline constexpr std::string_view kUsageLine =
+    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n";
+// What --help ends with, before the files this user has: the exit statuses.
+inline constexpr std::string_view kExitStatusHelp =
+    "Exit status: 0 when the window is closed after a start that showed its grid,\n"
+    "or during the update; 1 after the failure message or an error; 2 for a\n"
+    "command line that is not understood.\n";
+
+// Refuses a command line: says what is wrong and how it is written on the
+// standard error; the exit status for it.
+int refuseCommandLine(const std::string& what);
+
 // The caption of every message box: the program file's name without its
 // folder ("/" or "\") and without everything from its first ".", every
 // character after the first in lower case. Lower case is made for the

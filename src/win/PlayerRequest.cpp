@@ -53,9 +53,9 @@ std::wstring commandLineArgument(std::wstring_view text)
     return argument;
 }
 
-ShellRequest mediaPlayerRequest(std::wstring_view address)
+ShellRequest mediaPlayerRequest(std::wstring_view address, std::wstring_view program)
 {
-    return {std::wstring(kMediaPlayer), commandLineArgument(address)};
+    return {std::wstring(program), commandLineArgument(address)};
 }
 
 std::optional<ShellRequest> configuredPlayerRequest(std::wstring_view line,

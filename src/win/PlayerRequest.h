@@ -26,8 +26,10 @@ inline constexpr std::wstring_view kMediaPlayer = L"wmplayer.exe";
 // reaches the player whole, and can never end the argument early.
 std::wstring commandLineArgument(std::wstring_view text);
 
-// The media player started on the address, as its one argument.
-ShellRequest mediaPlayerRequest(std::wstring_view address);
+// The media player started on the address, as its one argument: the program
+// as the shell finds it by name, or by its path where only that finds it.
+ShellRequest mediaPlayerRequest(std::wstring_view address,
+                                std::wstring_view program = kMediaPlayer);
 
 // The user's player line (quelmor.conf's player=): a program, in double
 // quotes when its path holds spaces (or, unquoted, a path up to its first

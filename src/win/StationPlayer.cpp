@@ -51,6 +51,36 @@ std::string shellReason(INT_PTR code)
     }
 }
 
+// Where Windows installs its media player, below a folder of programs: the
+// shell has no App Paths entry for it on some systems (Wine among them).
+constexpr wchar_t kMediaPlayerBelowPrograms[] = L"\\Windows Media Player\\wmplayer.exe";
+
+std::optional<std::wstring> findMediaPlayer()
+{
+    // The shell finds a program by its App Paths entry, or on the search path.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wmplayer.exe", 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return std::wstring(kMediaPlayer);
+    }
+    wchar_t found[MAX_PATH];
+    if (SearchPathW(nullptr, std::wstring(kMediaPlayer).c_str(), nullptr, MAX_PATH, found,
+                    nullptr) > 0)
+        return std::wstring(kMediaPlayer);
+    for (const wchar_t* programs : {L"ProgramFiles", L"ProgramW6432", L"ProgramFiles(x86)"}) {
+        const wchar_t* folder = _wgetenv(programs);
+        if (!folder || !*folder)
+            continue;
+        const std::wstring path = folder + std::wstring(kMediaPlayerBelowPrograms);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return path;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> openThroughShell(const ShellRequest& request)
@@ -69,19 +99,7 @@ StationPlayer::Surroundings StationPlayer::Surroundings::ofThisProcess()
     const quelmor::Surroundings process = surroundingsOfThisProcess();
     surroundings.playerConfigFile = userPlayerConfigFile(process).value_or("");
     surroundings.playlistFolder = temporaryFolder() + "Quelmor";
-    surroundings.mediaPlayerFound = [] {
-        wchar_t found[MAX_PATH];
-        // The shell finds a program by its App Paths entry, or on the path.
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                          L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wmplayer.exe",
-                          0, KEY_READ, &key) == ERROR_SUCCESS) {
-            RegCloseKey(key);
-            return true;
-        }
-        return SearchPathW(nullptr, std::wstring(kMediaPlayer).c_str(), nullptr, MAX_PATH, found,
-                           nullptr) > 0;
-    };
+    surroundings.mediaPlayer = findMediaPlayer;
     surroundings.open = openThroughShell;
     return surroundings;
 }
@@ -123,8 +141,8 @@ std::optional<std::string> StationPlayer::play(const std::string& stationName,
             return std::nullopt;
         }
     }
-    if (surroundings_.mediaPlayerFound()) {
-        if (const auto failure = surroundings_.open(mediaPlayerRequest(*address)))
+    if (const auto mediaPlayer = surroundings_.mediaPlayer()) {
+        if (const auto failure = surroundings_.open(mediaPlayerRequest(*address, *mediaPlayer)))
             return report(stationName, windows::utf8Text(kMediaPlayer), *failure);
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace quelmor::win {
 
 // Plays stations through the shell, the first that applies of:
 //   1. the key player of the user's quelmor.conf (%APPDATA%\Quelmor);
-//   2. the system's media player, wmplayer.exe, where the shell finds it;
+//   2. the system's media player, wmplayer.exe, where it is installed;
 //   3. the system's handler for a playlist, on a small playlist of the
 //      station in the temporary folder.
 // Each click starts the player anew; nothing is waited for.
@@ -26,7 +26,9 @@ public:
     {
         std::string playerConfigFile; // may not exist; empty for none
         std::string playlistFolder;   // where the playlists go
-        std::function<bool()> mediaPlayerFound;
+        // The media player as the shell is to be given it: its name where
+        // the shell finds it so, else its path; none where there is none.
+        std::function<std::optional<std::wstring>()> mediaPlayer;
         ShellOpen open;
 
         static Surroundings ofThisProcess();

@@ -24,16 +24,9 @@ namespace {
 
 using namespace quelmor;
 
-// The exit status of a command line that is not understood.
-constexpr int kUsageExitStatus = 2;
-
-constexpr const char* kUsage =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n";
-
 constexpr std::string_view kInstallOption = "--install-settings";
 
 constexpr const char* kHelp =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n"
     "Brings the station catalogue up to date from its publisher, then shows a logo\n"
     "per station. A click on a logo, or Enter or Space on the framed one, plays\n"
     "that station; Tab and the arrow keys move the frame.\n"
@@ -56,12 +49,7 @@ constexpr const char* kHelp =
     "--install-settings SOURCE installs a publisher's distribute.url, a file or an\n"
     "http or https address, as %APPDATA%\\Quelmor\\distribute.url, after checking\n"
     "its six lines; --force replaces different settings already there.\n"
-    "\n"
-    "Exit status: 0 when the window is closed after a start that showed its grid,\n"
-    "or during the update; 1 after the failure message or an error; 2 for a\n"
-    "command line that is not understood.\n"
-    "\n"
-    "For this user in this folder:\n";
+    "\n";
 
 // A program of the GUI subsystem has no console of its own: what it writes
 // goes to the console it was started from, when there is one and its
@@ -77,20 +65,15 @@ void attachToConsole()
 void printHelp()
 {
     const CatalogueLocations locations = win::locateThisCatalogue();
+    std::fwrite(kUsageLine.data(), 1, kUsageLine.size(), stdout);
     std::fputs(kHelp, stdout);
+    std::fwrite(kExitStatusHelp.data(), 1, kExitStatusHelp.size(), stdout);
+    std::fputs("\nFor this user in this folder:\n", stdout);
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
                 terminalText(locations.settingsFile).c_str(),
                 fileExists(locations.settingsFile) ? "" : " (none: the start fails)",
                 terminalText(locations.controlFile).c_str(),
                 terminalText(locations.logoFolder).c_str());
-}
-
-int refuse(const std::string& what)
-{
-    logLine(what);
-    std::fputs(kUsage, stderr);
-    std::fputs("Try 'quelmor --help' for more.\n", stderr);
-    return kUsageExitStatus;
 }
 
 struct CommandLine
@@ -115,20 +98,20 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (argument == kInstallOption) {
             if (i + 1 == arguments.size())
-                return {refuse("option '" + argument + "' needs a value"), std::nullopt};
+                return {refuseCommandLine("option '" + argument + "' needs a value"), std::nullopt};
             line.install = SettingsInstallRequest{arguments[++i]};
         } else if (argument.starts_with(std::string(kInstallOption) + "=")) {
             line.install = SettingsInstallRequest{argument.substr(kInstallOption.size() + 1)};
         } else if (argument == "--force") {
             forcing = true;
         } else if (argument.starts_with('-')) {
-            return {refuse("unknown option '" + argument + "'"), std::nullopt};
+            return {refuseCommandLine("unknown option '" + argument + "'"), std::nullopt};
         } else {
-            return {refuse("unexpected argument '" + argument + "'"), std::nullopt};
+            return {refuseCommandLine("unexpected argument '" + argument + "'"), std::nullopt};
         }
     }
     if (forcing && !line.install)
-        return {refuse("--force goes with --install-settings"), std::nullopt};
+        return {refuseCommandLine("--force goes with --install-settings"), std::nullopt};
     if (line.install)
         line.install->force = forcing;
     return line;

@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+// <windows.h> comes before the headers built on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
 using namespace quelmor;
 using namespace quelmor::win;
 
@@ -28,6 +34,23 @@ struct Box
     std::string text;
     std::string details;
 };
+
+// The tooltip control a window owns.
+struct TooltipSearch
+{
+    HWND owner;
+    HWND tooltip = nullptr;
+};
+
+BOOL CALLBACK findTooltip(HWND found, LPARAM data)
+{
+    auto* search = reinterpret_cast<TooltipSearch*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(found, name, 64);
+    if (GetWindow(found, GW_OWNER) == search->owner && std::wstring_view(name) == TOOLTIPS_CLASSW)
+        search->tooltip = found;
+    return TRUE;
+}
 
 std::string textOf(HWND window)
 {
@@ -47,7 +70,7 @@ protected:
         MainWindow::Options options;
         options.player.playerConfigFile = work.path("quelmor.conf");
         options.player.playlistFolder = work.path("playlists");
-        options.player.mediaPlayerFound = [] { return true; };
+        options.player.mediaPlayer = [] { return std::optional<std::wstring>(kMediaPlayer); };
         options.player.open = [this](const ShellRequest& request) -> std::optional<std::string> {
             opened.push_back(request);
             return std::nullopt;
@@ -155,6 +178,34 @@ TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], mediaPlayerRequest(L"http://radio/a\"b\".mp3"));
     EXPECT_EQ(opened[1], opened[0]);
+
+    // The pointer on a logo: the tooltip's tool is that logo, whose text
+    // the window gives as the station's name.
+    TooltipSearch search{window->handle()};
+    EnumThreadWindows(GetCurrentThreadId(), findTooltip, reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.tooltip, nullptr);
+    const auto toolRect = [&] {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window->handle();
+        tool.uId = 1;
+        SendMessageW(search.tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool));
+        return tool.rect;
+    };
+    SendMessageW(window->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    RECT tool = toolRect();
+    const RECT second = window->cellRect(1);
+    EXPECT_TRUE(EqualRect(&tool, &second));
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = search.tooltip;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(window->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_EQ(std::wstring_view(info.lpszText), L"Local");
+    // Between logos there is no tool.
+    SendMessageW(window->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 67));
+    tool = toolRect();
+    EXPECT_TRUE(IsRectEmpty(&tool));
 
     // Enter on the framed station: Tab frames the first, Down the second,
     // whose address is no network address.

@@ -34,7 +34,7 @@ std::vector<std::wstring> argumentsOf(const std::wstring& parameters)
 
 TEST(CommandLineArgument, AnyAddressReachesThePlayerAsOneWholeArgument)
 {
-    const std::wstring hostile[] = {
+    const std::wstring_view hostile[] = {
         L"http://radio.example.org/live.mp3",
         L"http://radio.example.org/a b c.mp3",
         L"http://x/\"quoted\" /autoplay",
@@ -47,7 +47,8 @@ TEST(CommandLineArgument, AnyAddressReachesThePlayerAsOneWholeArgument)
         L"http://x/\tt\u00e9\u4e2d",
         L"",
     };
-    for (const std::wstring& address : hostile) {
+    for (const std::wstring_view view : hostile) {
+        const std::wstring address(view);
         const std::wstring argument = commandLineArgument(address);
         EXPECT_EQ(argumentsOf(argument), std::vector<std::wstring>{address})
             << quelmor::windows::utf8Text(argument);
@@ -105,7 +106,7 @@ protected:
         StationPlayer::Surroundings s;
         s.playerConfigFile = dir.path("quelmor.conf");
         s.playlistFolder = dir.path("playlists");
-        s.mediaPlayerFound = [this] { return mediaPlayerFound; };
+        s.mediaPlayer = [this] { return mediaPlayer; };
         s.open = [this](const ShellRequest& request) -> std::optional<std::string> {
             requests.push_back(request);
             return refusal;
@@ -114,7 +115,7 @@ protected:
     }
 
     TempDir dir;
-    bool mediaPlayerFound = true;
+    std::optional<std::wstring> mediaPlayer = std::wstring(kMediaPlayer);
     std::optional<std::string> refusal;
     std::vector<ShellRequest> requests;
 };
@@ -161,6 +162,11 @@ TEST_F(StationPlayerTest, TheConfiguredPlayerComesFirstThenTheMediaPlayerThenAPl
         EXPECT_EQ(player.play("A", "http://radio/a b.mp3"), std::nullopt);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests.back(), mediaPlayerRequest(address));
+        // Installed where only its path finds it.
+        mediaPlayer = L"C:\\Program Files\\Windows Media Player\\wmplayer.exe";
+        EXPECT_EQ(player.play("A", "http://radio/a b.mp3"), std::nullopt);
+        EXPECT_EQ(requests.back(), (ShellRequest{*mediaPlayer, commandLineArgument(address)}));
+        mediaPlayer = std::wstring(kMediaPlayer);
     }
     dir.write("quelmor.conf", "[General]\r\nplayer=\"C:\\\\Players\\\\my player.exe\" --x %u\r\n");
     {
@@ -179,7 +185,7 @@ TEST_F(StationPlayerTest, TheConfiguredPlayerComesFirstThenTheMediaPlayerThenAPl
         refusal.reset();
     }
     dir.write("quelmor.conf", "[General]\r\n");
-    mediaPlayerFound = false;
+    mediaPlayer.reset();
     {
         StationPlayer player(surroundings());
         EXPECT_EQ(player.play("A", "http://radio/a b.mp3"), std::nullopt);
