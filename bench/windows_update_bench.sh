@@ -35,8 +35,22 @@ start_display x11
 # A prefix of the run's own, made before anything is timed, and one
 # wineserver for all the runs, as a Windows session has its services running.
 export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true
+# The prefix's wineserver, by its environment: every Windows call that needs
+# the kernel's objects (a socket's events, a file's creation and renaming) is
+# a request to it, and its processor time per update says what they cost.
+server_pid=
+for pid in $(pgrep -x wineserver); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        server_pid=$pid
+    fi
+done
+ticks=$(getconf CLK_TCK)
+server_ms() {
+    [ -n "$server_pid" ] || { echo 0; return; }
+    awk -v t="$ticks" '{ printf "%.0f\n", ($14 + $15) * 1000 / t }' "/proc/$server_pid/stat"
+}
 
 # run_update NAME PROGRAM-FOLDER COMMAND...: one update from nothing, its time
 # appended to the array NAME_wall.
@@ -57,13 +71,18 @@ run_update() {
     eval "${name}_wall+=(\"$(field ms "$line")\")"
     eval "${name}_conn+=(\"$connections\")"
 }
-run_ours() { run_update wine "$scratch/wprogram" wine "$scratch/wprogram/quelmor.exe"; }
+run_ours() {
+    local before
+    before=$(server_ms)
+    run_update wine "$scratch/wprogram" wine "$scratch/wprogram/quelmor.exe"
+    server_cpu+=("$(($(server_ms) - before))")
+}
 run_theirs() { run_update linux "$scratch/program" "$scratch/program/quelmor"; }
 
 # One of each first, untimed, so that both find the files in the page cache.
 run_ours
 run_theirs
-wine_wall=() linux_wall=() wine_conn=() linux_conn=()
+wine_wall=() linux_wall=() wine_conn=() linux_conn=() server_cpu=()
 for ((i = 0; i < runs; i++)); do
     run_round "$i"
 done
@@ -82,6 +101,7 @@ printf '  %-28s %12s\n' "Linux edition (X11)" "$(printf '%.1f ms' "$tw")"
 printf '  %-28s %12s\n' "quelmor.exe under Wine 8" "$(printf '%.1f ms' "$ow")"
 printf '  %-28s %12s\n' "ratio (Wine / Linux)" "$ratio"
 printf '  %-28s %12s\n' "quelmor.exe --version" "$(printf '%.1f ms' "$sw")"
+printf '  %-28s %12s\n' "wineserver processor time" "$(median "${server_cpu[@]}") ms"
 printf '  connections: Linux %d, Wine %d (one per URL: HTTP/1.0 without keep-alive)\n' \
     "$(median "${linux_conn[@]}")" "$(median "${wine_conn[@]}")"
 table_row "Catalogue update, $stations logos, Windows edition under Wine" "Linux edition" \
