@@ -40,16 +40,17 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 # The prefix's wineserver, by its environment: every Windows call that needs
 # the kernel's objects (a socket's events, a file's creation and renaming) is
 # a request to it, and its processor time per update says what they cost.
-server_pid=
-for pid in $(pgrep -x wineserver); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-        server_pid=$pid
-    fi
-done
 ticks=$(getconf CLK_TCK)
-server_ms() {
-    [ -n "$server_pid" ] || { echo 0; return; }
-    awk -v t="$ticks" '{ printf "%.0f\n", ($14 + $15) * 1000 / t }' "/proc/$server_pid/stat"
+# "PID MS": the prefix's wineserver and its processor time so far, or "- 0".
+server_time() {
+    local pid
+    for pid in $(pgrep -x 'wineserver(64)?'); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            awk -v p="$pid" -v t="$ticks" '{ printf "%s %.0f\n", p, ($14 + $15) * 1000 / t }' \
+                "/proc/$pid/stat" 2>/dev/null && return
+        fi
+    done
+    echo "- 0"
 }
 
 # run_update NAME PROGRAM-FOLDER COMMAND...: one update from nothing, its time
@@ -72,10 +73,13 @@ run_update() {
     eval "${name}_conn+=(\"$connections\")"
 }
 run_ours() {
-    local before
-    before=$(server_ms)
+    local before_pid before_ms after_pid after_ms
+    read -r before_pid before_ms < <(server_time)
     run_update wine "$scratch/wprogram" wine "$scratch/wprogram/quelmor.exe"
-    server_cpu+=("$(($(server_ms) - before))")
+    read -r after_pid after_ms < <(server_time)
+    # A server that ended between runs: the one after served the whole run.
+    [ "$before_pid" = "$after_pid" ] || before_ms=0
+    server_cpu+=("$((after_ms - before_ms))")
 }
 run_theirs() { run_update linux "$scratch/program" "$scratch/program/quelmor"; }
 
