@@ -64,6 +64,14 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 # link (target: time ratio <= 1.05).
 "$root/bench/first_start_bench.sh" "$build"
 
+# The Windows edition's update of 2,000 logos under Wine against the Linux
+# edition's over the same nginx, on the same Xvfb (measured; no target, as
+# Wine's costs are not the program's).
+"$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix wine wine64
+(cd "$root" && cmake --preset windows-x64 >/dev/null)
+cmake --build "$root/build-windows-x64" -j2 --target quelmor
+"$root/bench/windows_update_bench.sh" "$build" "$root/build-windows-x64"
+
 printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \
     "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
 {

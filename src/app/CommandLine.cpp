@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ProcessSurroundings.h"
+#include "core/LauncherTexts.h"
 #include "core/TerminalText.h"
 #include "platform/Files.h"
 
@@ -13,13 +14,9 @@
 namespace quelmor {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n";
-
 constexpr std::string_view kInstallOption = "--install-settings";
 
 constexpr const char* kHelp =
-    "Usage: quelmor [--help] [--version] [--install-settings SOURCE [--force]]\n"
     "Brings the station catalogue up to date from its publisher, then shows a logo\n"
     "per station. A click on a logo, or Enter or Space on the focused one, plays\n"
     "that station, which is marked; Esc, or Stop in a logo's menu, stops it. Tab\n"
@@ -53,18 +50,21 @@ constexpr const char* kHelp =
     "Without settings in any place looked in, the window asks for them and installs\n"
     "them so. A second start with the same settings brings the first one's window\n"
     "forward.\n"
-    "\n"
-    "Exit status: 0 when the window is closed after a start that showed its grid,\n"
-    "or during the update, and for a second start that brought the first forward;\n"
-    "1 after the failure message or an error, or Cancel when the settings are asked\n"
-    "for; 2 for a command line that is not understood.\n"
-    "\n"
-    "For this user in this folder:\n";
+    "\n";
+
+// What only this launcher adds to the exit statuses both launchers share.
+constexpr const char* kMoreExitStatuses =
+    "Also 0 for a second start that brought the first forward, and 1 for Cancel\n"
+    "when the settings are asked for.\n";
 
 void printHelp()
 {
     const auto locations = locateThisCatalogue();
+    std::fwrite(kUsageLine.data(), 1, kUsageLine.size(), stdout);
     std::fputs(kHelp, stdout);
+    std::fwrite(kExitStatusHelp.data(), 1, kExitStatusHelp.size(), stdout);
+    std::fputs(kMoreExitStatuses, stdout);
+    std::fputs("\nFor this user in this folder:\n", stdout);
     // The paths are made of the working folder's and the home folder's names.
     std::printf("  settings file   %s%s\n  control file    %s\n  logo cache      %s\n",
                 terminalText(locations.settingsFile).c_str(),
@@ -99,10 +99,7 @@ CommandLineAnswer endWith(int status)
 
 CommandLineAnswer refuse(const std::string& what)
 {
-    logLine(what);
-    std::fputs(kUsage, stderr);
-    std::fputs("Try 'quelmor --help' for more.\n", stderr);
-    return endWith(kUsageExitStatus);
+    return endWith(refuseCommandLine(what));
 }
 
 } // namespace

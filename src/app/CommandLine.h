@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/SettingsInstall.h"
+#include "catalogue/SettingsInstall.h"
 
 #include <optional>
 
 namespace quelmor {
-
-// The exit status of a command line that is not understood.
-constexpr int kUsageExitStatus = 2;
 
 // What the command line asks for.
 struct CommandLineAnswer

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FirstStartDialog.h"
 
-#include "app/SettingsInstall.h"
+#include "app/ProcessSurroundings.h"
 #include "catalogue/CatalogueFileNames.h"
 #include "catalogue/CatalogueLocations.h"
+#include "catalogue/SettingsInstall.h"
 #include "platform/linux/DisplayText.h"
 #include "platform/linux/PosixFiles.h"
 #include "ui/BoxModality.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quelmor {
@@ -103,15 +105,15 @@ void FirstStartDialog::install()
     install_->setEnabled(false);
     // An address is taken as written; a path, as the file it names.
     installing_ = std::make_unique<SettingsInstall>(
-        SettingsInstallRequest{address_->text().trimmed().toStdString()}, destination_);
-    connect(installing_.get(), &SettingsInstall::told, this, [this](const std::string& line, bool) {
+        SettingsInstallRequest{address_->text().trimmed().toStdString()}, destination_,
+        readSettingsSource);
+    installing_->setTold([this](const std::string& line, bool) {
         told_->setText(told_->text().isEmpty() ? displayText(line)
                                                : told_->text() + u'\n' + displayText(line));
         told_->show();
         fitHeight();
     });
-    connect(installing_.get(), &SettingsInstall::finished, this, &FirstStartDialog::installed);
-    installing_->start();
+    installing_->start([this](int status) { installed(status); });
 }
 
 // Wrapped lines need the height their width gives them, which a window's
@@ -125,7 +127,9 @@ void FirstStartDialog::fitHeight()
 
 void FirstStartDialog::installed(int status)
 {
-    installing_.release()->deleteLater();
+    // The install is still in its own call: it goes once that has returned.
+    QTimer::singleShot(0, this,
+                       [spent = std::shared_ptr<SettingsInstall>(std::move(installing_))] {});
     if (status == 0)
         return accept();
     address_->setEnabled(true);

@@ -31,6 +31,19 @@ Surroundings surroundingsOfThisProcess()
     return surroundings;
 }
 
+SourceRead readSettingsSource(const std::string& path, std::uint64_t limit)
+{
+    SourceRead read;
+    const OpenedForReading source = openForReading(path, ShareMode::DenyWrite);
+    if (source.failure) {
+        read.failure = source.failure->reason;
+        return read;
+    }
+    read.text = readOpenFile(source.file, limit);
+    read.tooLarge = !read.text;
+    return read;
+}
+
 CatalogueLocations locateThisCatalogue()
 {
     return locateCatalogue(surroundingsOfThisProcess(), userMayWriteIn);

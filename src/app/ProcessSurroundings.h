@@ -2,6 +2,10 @@
 #pragma once
 
 #include "catalogue/CatalogueLocations.h"
+#include "catalogue/SettingsInstall.h"
+
+#include <cstdint>
+#include <string>
 
 namespace quelmor {
 
@@ -11,5 +15,9 @@ Surroundings surroundingsOfThisProcess();
 
 // Where this program's catalogue is for this user in the working folder.
 CatalogueLocations locateThisCatalogue();
+
+// A settings file to install, read as Linux can without waiting on it: only
+// a regular file, opened without following a FIFO or a device.
+SourceRead readSettingsSource(const std::string& path, std::uint64_t limit);
 
 } // namespace quelmor

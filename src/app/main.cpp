@@ -5,7 +5,7 @@
 #include "app/InstanceGuard.h"
 #include "app/ProcessSurroundings.h"
 #include "app/QuitSignals.h"
-#include "app/SettingsInstall.h"
+#include "catalogue/SettingsInstall.h"
 #include "core/TerminalText.h"
 #include "platform/Files.h"
 #include "platform/linux/PosixFiles.h"
@@ -30,10 +30,8 @@ int installSettings(int argc, char** argv, const quelmor::SettingsInstallRequest
         return 1;
     }
     QCoreApplication app(argc, argv);
-    quelmor::SettingsInstall install(request, *destination);
-    QObject::connect(&install, &quelmor::SettingsInstall::finished, &app,
-                     [](int status) { QCoreApplication::exit(status); });
-    install.start();
+    quelmor::SettingsInstall install(request, *destination, quelmor::readSettingsSource);
+    install.start([](int status) { QCoreApplication::exit(status); });
     return app.exec();
 }
 

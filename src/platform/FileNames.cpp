@@ -23,4 +23,14 @@ std::optional<std::string_view> temporaryFileFinalName(std::string_view name)
     return name.substr(1, saltStart - 2);
 }
 
+bool isAbsoluteWindowsPath(std::string_view path)
+{
+    const auto slash = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && slash(path[2]);
+    const bool share = path.size() >= 2 && slash(path[0]) && slash(path[1]);
+    return drive || share;
+}
+
 } // namespace quelmor

@@ -53,6 +53,10 @@ bool pathExists(const std::string& path);
 // network share's "\\server\...", with either slash.
 bool isAbsolutePath(const std::string& path);
 
+// Whether the path is absolute as Windows reads it, whichever system asks:
+// for Windows' own folders, named in a Windows program's surroundings.
+bool isAbsoluteWindowsPath(std::string_view path);
+
 // What reading a whole file came to.
 struct FileRead
 {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerChoice.h"
 
+#include "catalogue/CatalogueLocations.h"
+#include "core/PlayerSetting.h"
+#include "platform/Files.h"
 #include "player/ExecLine.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace quelmor {
@@ -143,14 +145,14 @@ std::optional<PlayerCommand> configuredPlayer(const QString& url,
                                               bool& configured)
 {
     configured = false;
-    if (surroundings.settingsFile.isEmpty() || !QFileInfo(surroundings.settingsFile).isFile())
+    if (surroundings.settingsFile.isEmpty())
         return std::nullopt;
-    const QSettings settings(surroundings.settingsFile, QSettings::IniFormat);
-    const QVariant value = settings.value(QStringLiteral("player"));
-    // A value with an unquoted comma comes back as a list of its parts.
-    const QString line = value.typeId() == QMetaType::QStringList
-                             ? value.toStringList().join(QStringLiteral(","))
-                             : value.toString();
+    std::string text;
+    if (!readFileInto(surroundings.settingsFile.toStdString(), ShareMode::DenyNone,
+                      kMaxPlayerConfigSize, text)
+             .read)
+        return std::nullopt;
+    const QString line = QString::fromStdString(playerSetting(text));
     if (line.trimmed().isEmpty())
         return std::nullopt;
     configured = true;
@@ -188,14 +190,11 @@ PlayerSurroundings PlayerSurroundings::ofThisProcess(const QString& mpvSocket)
 
 QString userPlayerConfigFile()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.startsWith(u'/')) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (!home.startsWith(u'/'))
-            return {};
-        config = home + QStringLiteral("/.config");
-    }
-    return config + QStringLiteral("/quelmor/quelmor.conf");
+    Surroundings surroundings;
+    surroundings.home = qEnvironmentVariable("HOME").toStdString();
+    surroundings.configHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    const auto file = userPlayerConfigFile(surroundings);
+    return file ? QString::fromStdString(*file) : QString();
 }
 
 std::optional<PlayerCommand> choosePlayer(const QString& url,

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueUpdate.h"
 #include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
+#include "core/LauncherTexts.h"
 #include "core/TerminalText.h"
 #include "platform/Files.h"
 #include "platform/linux/DisplayText.h"
@@ -38,9 +39,6 @@
 
 namespace quelmor {
 namespace {
-
-const std::string kFailureMessage =
-    "Unable to get control file from server. Please try again in a few minutes.";
 
 // Long enough for the shown window to paint before the start begins.
 constexpr std::chrono::milliseconds kStartDelay{2};
@@ -110,7 +108,7 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
       statusLabel_(new StatusLabel(view_->viewport())), progress_(new ProgressStrip(this)),
       player_(new PlayerSession(this)), updateEvents_(std::make_unique<UpdateEvents>(*this))
 {
-    setWindowTitle(QStringLiteral("Quelmor 0.0.1"));
+    setWindowTitle(displayText(kDesignedCaption));
     move(266, 199);
     // The designed outer size of 211 by 60 less a classic window frame.
     resize(203, 33);
@@ -130,7 +128,7 @@ MainWindow::MainWindow(CatalogueLocations locations, QWidget* parent)
     statusLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Station names are shown as they are, never read as markup.
     statusLabel_->setTextFormat(Qt::PlainText);
-    statusLabel_->setText(QStringLiteral("Initializing"));
+    statusLabel_->setText(displayText(kInitialStatus));
     // A click there is a click on the first logo.
     statusLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -200,13 +198,8 @@ void MainWindow::start()
 // its first step; the details say where one was looked for.
 void MainWindow::noteMissingSettings()
 {
-    std::string searched;
-    for (const std::string& place : locations_.settingsSearched)
-        searched += (searched.empty() ? "" : " or ") + place;
-    noteFailure("no settings file: none at " + searched);
-    noteFailure("install the publisher's " + std::string(kSettingsFileName) + " as " +
-                locations_.settingsSearched.back() +
-                " with: quelmor --install-settings FILE-OR-ADDRESS");
+    for (const std::string& line : missingSettingsLines(locations_))
+        noteFailure(line);
 }
 
 void MainWindow::settingsInstalled(CatalogueLocations locations)
@@ -284,8 +277,8 @@ void MainWindow::updateEnded(UpdateResult& result)
         // The step that failed is on screen while the message is.
         statusLabel_->flush();
         failed_ = true;
-        whenDismissed(showMessage(kFailureMessage, this, failures_), [this] {
-            showStatus("Update Complete");
+        whenDismissed(showMessage(std::string(kFailureMessage), this, failures_), [this] {
+            showStatus(std::string(kUpdateCompleteStatus));
             statusLabel_->flush();
             showCaption();
             setPhase(Phase::Ready);
@@ -293,7 +286,7 @@ void MainWindow::updateEnded(UpdateResult& result)
         });
         return;
     }
-    showStatus("Update Complete");
+    showStatus(std::string(kUpdateCompleteStatus));
     statusLabel_->flush();
     layOut(std::move(result.stations), std::move(result.heldLogos));
 }

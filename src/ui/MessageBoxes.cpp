@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MessageBoxes.h"
 
-#include "core/Error.h"
+#include "core/LauncherTexts.h"
 #include "platform/linux/DisplayText.h"
 #include "ui/BoxModality.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -32,43 +31,10 @@ QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* paren
 
 } // namespace
 
-QString applicationTitleFor(const QString& executablePath)
-{
-    QString name = QFileInfo(executablePath).fileName();
-    if (const auto dot = name.indexOf(u'.'); dot >= 0)
-        name.truncate(dot);
-    return name.left(1) + name.mid(1).toLower();
-}
-
 QString applicationTitle()
 {
-    return applicationTitleFor(QCoreApplication::applicationFilePath());
-}
-
-std::string exceptionDisplayText(const std::exception_ptr& error)
-{
-    std::string text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        text = e.message();
-    } catch (...) {
-        return {};
-    }
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}
-
-std::string exceptionDetails(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.details();
-    } catch (...) {
-        return {};
-    }
+    return QString::fromStdString(
+        applicationTitleOf(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/LauncherTexts.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -10,19 +12,9 @@ class QWidget;
 
 namespace quelmor {
 
-// The caption of every message box: the executable's file name without its
-// folder and without everything from its first ".", every character after the
-// first in lower case.
+// The caption of every message box: the title of this program file by
+// applicationTitleOf().
 QString applicationTitle();
-QString applicationTitleFor(const QString& executablePath);
-
-// The text the exception display shows: the message of one of our exceptions
-// with "." appended when it is not empty and its last character sorts after
-// "."; an exception that is not ours shows an empty text.
-std::string exceptionDisplayText(const std::exception_ptr& error);
-
-// The details the exception carries for the curious, lines of 8-bit text.
-std::string exceptionDetails(const std::exception_ptr& error);
 
 // The boxes below return at once: the event loop goes on, and the box's
 // finished() tells when it is dismissed. A box belongs to its parent's window

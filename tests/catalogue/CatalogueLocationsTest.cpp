@@ -119,3 +119,62 @@ TEST_F(CatalogueLocationsTest, WithNoSettingsFileAnywhereTheWorkingFoldersNamesS
     EXPECT_EQ(locations.settingsFile, "./distribute.url");
     EXPECT_EQ(locations.controlFile, "quelmor.ctl");
 }
+
+TEST_F(CatalogueLocationsTest, OnWindowsTheUsersFilesAreInTheApplicationDataFolders)
+{
+    surroundings = {};
+    surroundings.convention = Surroundings::Convention::Windows;
+    surroundings.programFolder = program.path();
+    surroundings.appData = "C:\\Users\\u\\AppData\\Roaming";
+    surroundings.localAppData = "C:\\Users\\u\\AppData\\Local";
+    EXPECT_EQ(userDistributionSettingsFile(surroundings),
+              "C:\\Users\\u\\AppData\\Roaming\\Quelmor\\distribute.url");
+    EXPECT_EQ(userPlayerConfigFile(surroundings),
+              "C:\\Users\\u\\AppData\\Roaming\\Quelmor\\quelmor.conf");
+
+    // A program folder the user may write keeps the logos; else the local
+    // application data folder has them.
+    writable = {program.path()};
+    auto locations = locate();
+    EXPECT_EQ(locations.logoFolder, program.path() + "\\images");
+    EXPECT_EQ(locations.settingsFile, "./distribute.url");
+    EXPECT_EQ(locations.settingsSearched,
+              (std::vector<std::string>{
+                  "./distribute.url", "C:\\Users\\u\\AppData\\Roaming\\Quelmor\\distribute.url"}));
+    writable.clear();
+    EXPECT_EQ(locate().logoFolder, "C:\\Users\\u\\AppData\\Local\\Quelmor\\images");
+
+    // Folders that are no absolute paths are none: a relative one would land
+    // wherever the program was started.
+    for (const char* folder : {"", "AppData", "\\AppData", "C:AppData"}) {
+        surroundings.appData = surroundings.localAppData = folder;
+        EXPECT_EQ(userDistributionSettingsFile(surroundings), std::nullopt) << folder;
+        EXPECT_EQ(locate().logoFolder, program.path() + "\\images") << folder;
+    }
+    surroundings.appData = "\\\\server\\home\\u";
+    EXPECT_EQ(userDistributionSettingsFile(surroundings),
+              "\\\\server\\home\\u\\Quelmor\\distribute.url");
+
+#ifdef _WIN32
+    // The user's settings file, with the control file beside it.
+    surroundings.appData = home.path();
+    std::filesystem::create_directories(home.path("Quelmor"));
+    home.write("Quelmor/distribute.url", "c\nd\nl\n");
+    locations = locate();
+    EXPECT_EQ(locations.settingsFile, home.path() + "\\Quelmor\\distribute.url");
+    EXPECT_EQ(locations.controlFile, home.path() + "\\Quelmor\\quelmor.ctl");
+#endif
+}
+
+TEST_F(CatalogueLocationsTest, AStartWithoutSettingsSaysWhereTheyWereLookedFor)
+{
+    CatalogueLocations locations;
+    locations.settingsSearched.push_back("/home/u/.config/quelmor/distribute.url");
+    EXPECT_EQ(missingSettingsLines(locations),
+              (std::vector<std::string>{
+                  "no settings file: none at ./distribute.url or "
+                  "/home/u/.config/quelmor/distribute.url",
+                  "install the publisher's distribute.url as "
+                  "/home/u/.config/quelmor/distribute.url with: quelmor --install-settings "
+                  "FILE-OR-ADDRESS"}));
+}

@@ -8,8 +8,6 @@
 #include "tools/digest/Messages.h"
 #include "tools/digest/StreamDigester.h"
 
-#include <cerrno>
-
 namespace quelmor {
 namespace {
 
@@ -53,7 +51,7 @@ Verdict checkFile(const CheckLine& entry, StreamDigester& digester, CheckOutput 
         verdict =
             digestText(digester.digest(entry.name)) == entry.digest ? Verdict::Ok : Verdict::Failed;
     } catch (const FileError& error) {
-        if (output.ignoreMissing && error.error() == ENOENT)
+        if (output.ignoreMissing && error.missing())
             return Verdict::Missing;
         reportError(error.message());
         verdict = Verdict::Unreadable;

@@ -3,9 +3,7 @@
 
 #include "tools/digest/InputFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace quelmor {
 namespace {
@@ -48,16 +46,9 @@ LineReader::Result LineReader::next(std::string& line)
 
 bool LineReader::fill()
 {
-    for (;;) {
-        const ssize_t n = ::read(file_.fd(), buffer_.get(), kPieceSize);
-        if (n >= 0) {
-            begin_ = 0;
-            end_ = static_cast<std::size_t>(n);
-            return n > 0;
-        }
-        if (errno != EINTR)
-            throw FileError(file_.displayName(), errno);
-    }
+    begin_ = 0;
+    end_ = file_.read(buffer_.get(), kPieceSize);
+    return end_ > 0;
 }
 
 } // namespace quelmor

@@ -3,10 +3,6 @@
 
 #include "tools/digest/InputFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quelmor {
 namespace {
 
@@ -22,19 +18,9 @@ StreamDigester::StreamDigester()
 
 Md5Digest StreamDigester::digest(const InputFile& file)
 {
-    // Asks for generous read-ahead; pipes and terminals refuse, which is harmless.
-    ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
     Md5 digest;
-    for (;;) {
-        const ssize_t n = ::read(file.fd(), buffer_.get(), kPieceSize);
-        if (n > 0)
-            digest.update(buffer_.get(), static_cast<std::size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            throw FileError(file.displayName(), errno);
-    }
+    while (const std::size_t n = file.read(buffer_.get(), kPieceSize))
+        digest.update(buffer_.get(), n);
     return digest.finish();
 }
 

@@ -111,12 +111,7 @@ bool pathExists(const std::string& path)
 
 bool isAbsolutePath(const std::string& path)
 {
-    const auto slash = [](char c) { return c == '/' || c == '\\'; };
-    const bool drive = path.size() >= 3 &&
-                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                       path[1] == ':' && slash(path[2]);
-    const bool share = path.size() >= 2 && slash(path[0]) && slash(path[1]);
-    return drive || share;
+    return isAbsoluteWindowsPath(path);
 }
 
 FileRead readFileInto(const std::string& path, ShareMode share, std::uint64_t limit,

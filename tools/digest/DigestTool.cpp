@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quelmor-digest: the publisher's tool that makes and checks the digest texts
-// by which the launcher trusts its control file and logos.
+#include "tools/digest/DigestTool.h"
+
 #include "tools/digest/CheckCommand.h"
 #include "tools/digest/Messages.h"
 #include "tools/digest/Options.h"
@@ -8,9 +8,10 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace quelmor {
+
+int runDigestTool(int argc, const char* const argv[])
 {
-    using namespace quelmor;
     try {
         const Options options = parseOptions(argc, argv);
         if (options.help) {
@@ -33,3 +34,5 @@ int main(int argc, char** argv)
         return 1;
     }
 }
+
+} // namespace quelmor

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/SettingsInstall.h"
+#include "catalogue/SettingsInstall.h"
 
 #include "catalogue/SettingsCheck.h"
 #include "core/TerminalText.h"
@@ -8,9 +8,7 @@
 #include "http/MemorySink.h"
 #include "http/UrlParts.h"
 #include "platform/Files.h"
-#include "platform/linux/PosixFiles.h"
 
-#include <QMetaObject>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -37,14 +35,16 @@ bool somethingAt(const std::string& path)
 } // namespace
 
 SettingsInstall::SettingsInstall(SettingsInstallRequest request, std::string destination,
-                                 QObject* parent)
-    : QObject(parent), request_(std::move(request)), destination_(std::move(destination))
+                                 ReadSource readSource)
+    : request_(std::move(request)), destination_(std::move(destination)),
+      readSource_(std::move(readSource))
 {}
 
 SettingsInstall::~SettingsInstall() = default;
 
-void SettingsInstall::start()
+void SettingsInstall::start(std::function<void(int status)> ended)
 {
+    ended_ = std::move(ended);
     if (isWebAddress(request_.source)) {
         client_ = std::make_unique<HttpClient>();
         // One byte past the limit tells a file that is too large.
@@ -58,17 +58,17 @@ void SettingsInstall::start()
     }
     // Says why what is there cannot be read: missing, no access, or no
     // regular file (a FIFO, a device, a folder), which is never opened.
-    const OpenedForReading source = openForReading(request_.source, ShareMode::DenyWrite);
-    if (source.failure) {
-        problem(request_.source + ": " + source.failure->reason);
-        return end(1);
-    }
-    const auto text = readOpenFile(source.file, kMaxSettingsFileSize);
-    if (!text) {
+    const SourceRead source = readSource_(request_.source, kMaxSettingsFileSize);
+    if (source.tooLarge) {
         problem(request_.source + ": larger than the limit of " + sizeLimitText());
         return end(1);
     }
-    install(*text);
+    if (!source.text) {
+        problem(request_.source + ": " + source.failure);
+        return end(1);
+    }
+    const std::string& text = *source.text;
+    install(text);
 }
 
 void SettingsInstall::fetched()
@@ -137,24 +137,25 @@ void SettingsInstall::install(const std::string& text)
     end(0);
 }
 
+void SettingsInstall::end(int status)
+{
+    std::fflush(stdout);
+    // Told from the event loop, also when the end comes from start().
+    postLater(lifetime_, [this, status] { ended_(status); });
+}
+
 void SettingsInstall::problem(const std::string& line)
 {
     logLine(line);
-    emit told(line, true);
+    if (told_)
+        told_(line, true);
 }
 
 void SettingsInstall::note(const std::string& line)
 {
     std::printf("%s\n", terminalText(line).c_str());
-    emit told(line, false);
-}
-
-void SettingsInstall::end(int status)
-{
-    std::fflush(stdout);
-    // Told from the event loop, also when the end comes from start().
-    QMetaObject::invokeMethod(
-        this, [this, status] { emit finished(status); }, Qt::QueuedConnection);
+    if (told_)
+        told_(line, false);
 }
 
 } // namespace quelmor

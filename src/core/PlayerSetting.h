@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelmor {
+
+// The largest player settings file read: a few lines of a user's own, the
+// command line of a player among them; anything far larger is no such file.
+inline constexpr std::size_t kMaxPlayerConfigSize = 64 * 1024;
+
+// The player's command line from the text of the player settings file
+// (quelmor.conf), an INI file: the key "player" of its [General] section (or
+// of the lines before any section), as the last such line gives it; empty
+// when it has none. A value is taken without the white space around it; parts
+// of it in double quotes are taken as they are, their quotes left out;
+// backslash escapes (\\, \", \t, \n, \r, \xHHHH) give their character
+// anywhere, and an unquoted ";" ends the value, as it starts a comment.
+std::string playerSetting(std::string_view configText);
+
+} // namespace quelmor
