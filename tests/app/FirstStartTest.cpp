@@ -35,7 +35,10 @@ protected:
     void SetUp() override
     {
         LauncherFixture::SetUp();
-        surroundings = {program.path(), work.path(), config.path(), work.path("cache")};
+        surroundings.programFolder = program.path();
+        surroundings.home = work.path();
+        surroundings.configHome = config.path();
+        surroundings.cacheHome = work.path("cache");
         publish({{"Aurora", "http://radio.example/a", Qt::red},
                  {"Basalt", "http://radio.example/b", Qt::green}});
         server.put("/distribute.url", settingsText());
