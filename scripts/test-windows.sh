@@ -73,6 +73,9 @@ fi
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY="$display" WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
+# A program that crashes ends, as the test's failure, rather than waiting in
+# Wine's debugger for someone to close its window.
+export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 wineserver -p </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k || true; kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
