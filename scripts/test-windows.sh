@@ -4,9 +4,11 @@
 # the launcher quelmor.exe and their tests, cross-built with Debian's
 # MinGW-w64 for x86_64 and i686 (presets windows-x64 and windows-x86), and run
 # under Wine, with a virtual X server for the launcher's window.
-# A 32-bit Wine is not installed, so the i686 tests are built and checked,
-# not run. Every program must import Windows' own DLLs only. In CI
-# (CI=true) compiler warnings are errors.
+# A 32-bit Wine is not installed, so the i686 build makes the libraries, the
+# launcher and the Windows layer's test programs only, to check that they
+# build and what they import, and runs nothing. Every program must import
+# Windows' own DLLs only. In CI (CI=true) compiler warnings are errors. Each
+# part tells its time, as the whole CI has a budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,13 +20,21 @@ if [ "${CI:-}" = true ]; then
     werror=ON
 fi
 
+took() {
+    echo "-- took $((SECONDS - $1)) s"
+}
+
 echo "== Windows x86_64 build (MinGW-w64)"
+start=$SECONDS
 cmake --preset windows-x64 -DQUELMOR_WERROR="$werror" >/dev/null
 cmake --build --preset windows-x64 -j "$jobs"
+took "$start"
 
-echo "== Windows i686 build (MinGW-w64; built and checked, not run)"
+echo "== Windows i686 build (MinGW-w64; the libraries, the launcher and the Windows layer's tests, not run)"
+start=$SECONDS
 cmake --preset windows-x86 -DQUELMOR_WERROR="$werror" >/dev/null
 cmake --build --preset windows-x86 -j "$jobs"
+took "$start"
 
 echo "== the programs import Windows' own DLLs only"
 # The C and C++ runtimes are linked in (-static): a program that needed
@@ -76,6 +86,7 @@ export DISPLAY="$display" WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-al
 # A program that crashes ends, as the test's failure, rather than waiting in
 # Wine's debugger for someone to close its window.
 export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+start=$SECONDS
 wineserver -p </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k || true; kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
@@ -84,3 +95,4 @@ for _ in $(seq 50); do
 done
 wine wineboot </dev/null >/dev/null 2>&1
 ctest --preset windows-x64 -j "$jobs"
+took "$start"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "http/HttpFixture.h"
+#include "http/HttpRequest.h"
+#include "http/UrlParts.h"
 #include "support/TestTls.h"
 
 #include <optional>
@@ -7,6 +9,8 @@
 #include <vector>
 
 using quelmor::Failure;
+using quelmor::requestBytes;
+using quelmor::splitUrl;
 using ::testing::StartsWith;
 
 namespace {
@@ -31,9 +35,12 @@ TEST_F(HttpsTest, FetchesOverTlsFromAVerifiedServer)
     const TrustedCertificate trusted(TestIdentity::For127001);
     ScriptedServer server({closeAfter({kOk})}, TestIdentity::For127001);
 
-    EXPECT_EQ(get(server.url("/a?b", "HTTPS")), std::nullopt);
+    const std::string url = server.url("/a?b", "HTTPS");
+    EXPECT_EQ(get(url), std::nullopt);
     EXPECT_EQ(log.text, "<secret>");
+    // Through TLS the server hears exactly the request the core makes.
     ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], requestBytes(splitUrl(url)));
     EXPECT_NE(server.requests()[0].find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
                                         "\r\n\r\n"),
               std::string::npos);

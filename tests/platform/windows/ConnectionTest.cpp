@@ -29,21 +29,24 @@ TEST(Connection, FailsWithTheReasonAPersonReads)
         std::string name;
         std::string host;
         std::uint16_t port;
+        std::chrono::milliseconds connectLimit;
         ConnectFailure::Kind kind;
         std::string reason;
     };
+    // The lookup counts towards the connect limit, and the system's resolver
+    // may be slow to say no: a short limit only where it is what is tested.
     const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", portWithoutServer(), ConnectFailure::Kind::Refused,
+        {"refused", "127.0.0.1", portWithoutServer(), 10s, ConnectFailure::Kind::Refused,
          "connection refused"},
-        {"no such host", "nowhere.invalid", 80, ConnectFailure::Kind::HostNotFound,
+        {"no such host", "nowhere.invalid", 80, 10s, ConnectFailure::Kind::HostNotFound,
          "host not found"},
-        {"unanswered", "127.0.0.2", unanswered.port(), ConnectFailure::Kind::TimeLimit,
+        {"unanswered", "127.0.0.2", unanswered.port(), 300ms, ConnectFailure::Kind::TimeLimit,
          "could not connect within 0.3 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = Clock::now();
-        Opened opened(c.host, c.port, false, limits(300ms, 100ms));
+        Opened opened(c.host, c.port, false, limits(c.connectLimit, 100ms));
         ASSERT_TRUE(endedWithin(opened.recorder, 10s));
         EXPECT_EQ(opened.recorder.events, std::vector<std::string>{"failed"});
         ASSERT_TRUE(opened.recorder.failure);
