@@ -6,8 +6,8 @@
 # scripts/build-windows.sh, the tests run under Wine (with a virtual X server
 # for the launcher's window, and the end-to-end test of quelmor.exe on an
 # Xvfb of its own, e2e.windows), and the x86_64 installer tried under Wine.
-# A 32-bit Wine is not installed, so the i686 tests and installer are built
-# and checked, not run. Every program must import Windows' own DLLs only. In
+# A 32-bit Wine is not installed, so the i686 launcher, installer and the
+# Windows layer's tests are built and checked, not run. Every program must import Windows' own DLLs only. In
 # CI (CI=true) compiler warnings are errors. Each part tells its time, as the
 # whole CI has a budget.
 set -euo pipefail
@@ -41,7 +41,8 @@ start=$SECONDS
 cmake --build --preset windows-x64 -j "$jobs"
 took "$start"
 
-echo "== Windows i686 build (MinGW-w64; built and checked, not run)"
+echo "== Windows i686 build (MinGW-w64; the libraries, the launcher and the Windows layer's tests, not run)"
+start=$SECONDS
 cmake --preset windows-x86 -DQUELMOR_WERROR="$werror" >/dev/null
 start=$SECONDS
 cmake --build --preset windows-x86 -j "$jobs"
@@ -83,6 +84,10 @@ fi
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY="$display" WINEPREFIX="$PWD/build-windows-x64/wine" WINEDEBUG=-all
+# A program that crashes ends, as the test's failure, rather than waiting in
+# Wine's debugger for someone to close its window.
+export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+start=$SECONDS
 wineserver -p </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k || true; kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

@@ -99,14 +99,17 @@ void comForThisThread()
         check(ready);
 }
 
+// The thread's factory, made by its first decode and kept for as long as the
+// thread runs. It is never released: a release as the thread ends may come
+// after the program has begun to end and WIC is gone (seen under Wine).
 IWICImagingFactory* factory()
 {
     comForThisThread();
-    thread_local ComPtr<IWICImagingFactory> made;
-    if (!made.get())
+    thread_local IWICImagingFactory* made = nullptr;
+    if (!made)
         check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_IWICImagingFactory, reinterpret_cast<void**>(made.out())));
-    return made.get();
+                               IID_IWICImagingFactory, reinterpret_cast<void**>(&made)));
+    return made;
 }
 
 } // namespace

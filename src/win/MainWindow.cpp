@@ -366,6 +366,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // logo file is read after this.
         end();
         return 0;
+    case WM_ENDSESSION:
+        // Windows ends the program once this returns, at logoff: the
+        // transfer under way is abandoned now, and its partial file removed.
+        if (wParam)
+            stop();
+        return 0;
     case WM_DESTROY:
         stop();
         PostQuitMessage(exitStatus());

@@ -117,7 +117,9 @@ TEST(Timer, ExpiresOnceAfterItsIntervalFromTheLastStart)
     const auto started = std::chrono::steady_clock::now();
     timer.start(100ms);
     EXPECT_TRUE(timer.isActive());
-    runEventsFor(50ms);
+    // A pause without the loop, so that however long a loaded machine makes
+    // it, the first start cannot be told before the second replaces it.
+    std::this_thread::sleep_for(50ms);
     // Started afresh: the interval counts from here.
     timer.start(100ms);
     EXPECT_TRUE(runEventsUntil([&] { return expired > 0; }, kPatience));

@@ -40,8 +40,18 @@ HWND makeWindow()
                      GetLastError());
         std::abort();
     }
-    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
-                                        HWND_MESSAGE, nullptr, instance, nullptr);
+    // Wine's CreateWindowExW was seen to fail now and then on a loaded
+    // machine without a reason (error 0), once in some thousands of starts:
+    // a failure is tried again a few times before the program gives up.
+    constexpr int kMostTries = 3;
+    constexpr DWORD kPauseMs = 20;
+    HWND window = nullptr;
+    for (int tries = 1; !window && tries <= kMostTries; ++tries) {
+        if (tries > 1)
+            Sleep(kPauseMs);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, instance, nullptr);
+    }
     if (!window) {
         std::fprintf(stderr, "quelmor: the event loop's window cannot be made (error %lu)\n",
                      GetLastError());

@@ -191,18 +191,31 @@ TEST(TemporaryFile, ReplaceIsSeenWholeByAConcurrentReader)
             Sleep(5);
         }
     });
+    // The replacements begin once the reader reads, and go on until it has
+    // read a few times between them, however the threads are scheduled.
+    constexpr int kLeastReplacements = 40;
+    constexpr int kLeastReadsMeanwhile = 10;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reads == 0 && std::chrono::steady_clock::now() < deadline)
+        Sleep(1);
+    const int readsBefore = reads;
     int failures = 0;
-    for (int i = 1; i <= 40; ++i)
-        if (store(path, versions[std::size_t(i % 2)], true))
+    std::size_t last = 0;
+    for (int i = 1; i <= kLeastReplacements || (reads - readsBefore < kLeastReadsMeanwhile &&
+                                                std::chrono::steady_clock::now() < deadline);
+         ++i) {
+        last = std::size_t(i % 2);
+        if (store(path, versions[last], true))
             ++failures;
+    }
     stop = true;
     reader.join();
 
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(missing, 0);
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(fileContents(path), versions[0]);
+    EXPECT_GE(reads - readsBefore, kLeastReadsMeanwhile);
+    EXPECT_EQ(fileContents(path), versions[last]);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"control"});
 }
 
