@@ -7,9 +7,9 @@
 # for the launcher's window, and the end-to-end test of quelmor.exe on an
 # Xvfb of its own, e2e.windows), and the x86_64 installer tried under Wine.
 # A 32-bit Wine is not installed, so the i686 launcher, installer and the
-# Windows layer's tests are built and checked, not run. Every program must import Windows' own DLLs only. In
-# CI (CI=true) compiler warnings are errors. Each part tells its time, as the
-# whole CI has a budget.
+# Windows layer's tests are built and checked, not run. Every program must
+# import Windows' own DLLs only. In CI (CI=true) compiler warnings are errors.
+# Each part tells its time, as the whole CI has a budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
