@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/SecondsText.h"
+
 #include <chrono>
-#include <string>
 
 namespace quelmor {
 
@@ -28,8 +29,5 @@ struct TimeLimits
     // Before the next address is tried while the last one has not answered.
     std::chrono::milliseconds nextAddressDelay = kNextAddressDelay;
 };
-
-// A time as a person reads it in a message: "30 s", "0.5 s", "1.25 s".
-std::string secondsText(std::chrono::milliseconds time);
 
 } // namespace quelmor

@@ -2,6 +2,7 @@
 #include "platform/Connection.h"
 
 #include "platform/EventLoop.h"
+#include "platform/SecondsText.h"
 #include "platform/windows/Connector.h"
 #include "platform/windows/HostLookup.h"
 #include "platform/windows/ServerCertificate.h"
@@ -18,20 +19,6 @@ using namespace windows;
 // What is kept for a reader that does not come: a server that sends without
 // end to a connection kept for a later transfer is not read further.
 constexpr std::size_t kHeldLimit = 256 * 1024;
-
-// A time as a person reads it in a message: "30 s", "0.5 s", "1.25 s".
-std::string secondsText(std::chrono::milliseconds time)
-{
-    const auto count = time.count();
-    std::string text = std::to_string(count / 1000);
-    if (const auto fraction = count % 1000; fraction != 0) {
-        std::string digits = std::to_string(1000 + fraction).substr(1);
-        while (digits.back() == '0')
-            digits.pop_back();
-        text += '.' + digits;
-    }
-    return text + " s";
-}
 
 ConnectFailure tlsFailure(const std::string& reason)
 {

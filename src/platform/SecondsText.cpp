@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "http/TimeLimits.h"
+#include "platform/SecondsText.h"
 
 namespace quelmor {
 
