@@ -143,7 +143,6 @@ void PlayerSession::play(const PlayRequest& request)
     // player before to end.
     delete pendingSwitch_;
     pending_.reset();
-    using Kind = PlayerCommand::Kind;
     // The desktop's player is out of reach once it has its playlist: the
     // launcher cannot tell what it plays, nor stop it.
     if (command->kind == Kind::Opener) {
@@ -422,7 +421,6 @@ void PlayerSession::startPending()
 PlayerProcess* PlayerSession::start(const QString& station, const PlayerCommand& command,
                                     bool current)
 {
-    using Kind = PlayerCommand::Kind;
     const bool handsOn = command.kind == Kind::SingleInstance || command.kind == Kind::Opener;
     auto* player = new PlayerProcess(command.program, command.arguments,
                                      handsOn ? PlayerProcess::Handing::MayHandOn
