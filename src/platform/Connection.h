@@ -29,7 +29,8 @@ struct ConnectFailure
     Kind kind = Kind::Other;
     // For a person, in a few lower-case words: "connection refused",
     // "host not found", "could not connect within 30 s",
-    // "TLS handshake failed: the certificate has expired".
+    // "TLS handshake failed: The certificate has expired" (the reason in
+    // the words of Qt's TLS socket, in both editions).
     std::string reason;
 };
 

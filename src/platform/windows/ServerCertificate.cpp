@@ -4,6 +4,7 @@
 #include "platform/windows/SystemReason.h"
 #include "platform/windows/WideText.h"
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -38,22 +39,92 @@ Engine freshEngine()
     return Engine(engine);
 }
 
-// The policy's verdicts in a person's words; the system's text for others.
+// The reasons in the words of Qt's TLS socket (QSslError), which the Linux
+// edition shows, so that one fault reads the same in both editions.
+constexpr const char* kNoCertificate = "The peer did not present any certificate";
+constexpr const char* kOtherHost =
+    "The host name did not match any of the valid hosts for this certificate";
+constexpr const char* kIssuerNotFound =
+    "The issuer certificate of a locally looked up certificate could not be found";
+constexpr const char* kSelfSigned = "The certificate is self-signed, and untrusted";
+constexpr const char* kUntrustedRoot =
+    "The root certificate of the certificate chain is self-signed, and untrusted";
+constexpr const char* kDistrusted = "The peer certificate is blacklisted";
+constexpr const char* kRevoked = "The certificate has been revoked";
+constexpr const char* kBadSignature = "The signature of the certificate is invalid";
+constexpr const char* kExpired = "The certificate has expired";
+constexpr const char* kNotYetValid = "The certificate is not yet valid";
+constexpr const char* kWrongUsage = "The supplied certificate is unsuitable for this purpose";
+constexpr const char* kInvalidCa = "One of the CA certificates is invalid";
+
+// Whether the chain holds a certificate whose time has not come yet (rather
+// than one whose time is over).
+bool holdsFutureCertificate(const CERT_SIMPLE_CHAIN& chain)
+{
+    for (DWORD i = 0; i < chain.cElement; ++i) {
+        const CERT_CHAIN_ELEMENT& element = *chain.rgpElement[i];
+        if ((element.TrustStatus.dwErrorStatus & CERT_TRUST_IS_NOT_TIME_VALID) &&
+            CertVerifyTimeValidity(nullptr, element.pCertContext->pCertInfo) < 0)
+            return true;
+    }
+    return false;
+}
+
+// Revocation is not asked for (as Qt's socket does not ask for it): that its
+// status is unknown is no fault; a certificate known to be revoked is.
+constexpr DWORD kRevocationNotChecked =
+    CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+
+// What the chain's own trust status finds wrong, whatever the SSL policy
+// says of it: Wine's policy passes a chain that stops short of any root (a
+// partial chain), so the status is read bit by bit.
+std::optional<std::string> chainFailure(const CERT_CHAIN_CONTEXT& chain)
+{
+    const DWORD errors = chain.TrustStatus.dwErrorStatus & ~kRevocationNotChecked;
+    if (errors == CERT_TRUST_NO_ERROR)
+        return std::nullopt;
+    const CERT_SIMPLE_CHAIN* simple = chain.cChain > 0 ? chain.rgpChain[0] : nullptr;
+    if (errors & CERT_TRUST_IS_PARTIAL_CHAIN)
+        return kIssuerNotFound;
+    if (errors & CERT_TRUST_IS_UNTRUSTED_ROOT)
+        return simple && simple->cElement == 1 ? kSelfSigned : kUntrustedRoot;
+    if (errors & CERT_TRUST_IS_EXPLICIT_DISTRUST)
+        return kDistrusted;
+    if (errors & CERT_TRUST_IS_REVOKED)
+        return kRevoked;
+    if (errors & CERT_TRUST_IS_NOT_SIGNATURE_VALID)
+        return kBadSignature;
+    if (errors & CERT_TRUST_IS_NOT_TIME_VALID)
+        return simple && holdsFutureCertificate(*simple) ? kNotYetValid : kExpired;
+    if (errors & CERT_TRUST_IS_NOT_VALID_FOR_USAGE)
+        return kWrongUsage;
+    if (errors & CERT_TRUST_INVALID_BASIC_CONSTRAINTS)
+        return kInvalidCa;
+    // Name constraints, policies, extensions, a cycle: Qt has no words of
+    // its own for these, so the status itself is named.
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(errors));
+    return std::string("The certificate chain is not valid (trust status ") + hex + ")";
+}
+
+// The policy's verdicts in the same words; the system's text for others.
 std::string policyFailure(DWORD error)
 {
     switch (error) {
     case DWORD(CERT_E_UNTRUSTEDROOT):
+        return kUntrustedRoot;
     case DWORD(CERT_E_CHAINING):
+        return kIssuerNotFound;
     case DWORD(TRUST_E_CERT_SIGNATURE):
-        return "the certificate is not trusted";
+        return kBadSignature;
     case DWORD(CERT_E_CN_NO_MATCH):
-        return "the certificate is for another host name";
+        return kOtherHost;
     case DWORD(CERT_E_EXPIRED):
-        return "the certificate has expired or is not valid yet";
+        return kExpired;
     case DWORD(CERT_E_WRONG_USAGE):
-        return "the certificate is not for a web server";
+        return kWrongUsage;
     case DWORD(CERT_E_REVOKED):
-        return "the certificate has been revoked";
+        return kRevoked;
     default:
         return systemReason(error);
     }
@@ -103,10 +174,10 @@ bool namesAddress(PCCERT_CONTEXT certificate, const std::string& address)
 std::optional<std::string> certificateFailure(PCCERT_CONTEXT certificate, const std::string& host)
 {
     if (!certificate)
-        return "the server showed no certificate";
+        return kNoCertificate;
     const auto serverName = wideText(host);
     if (!serverName)
-        return "the certificate is for another host name";
+        return kOtherHost;
 
     // The chain, from the certificates the server sent (in the certificate's
     // own store) to a root the system trusts, for authenticating a server.
@@ -125,6 +196,8 @@ std::optional<std::string> certificateFailure(PCCERT_CONTEXT certificate, const 
                                  &chainPara, 0, nullptr, &chainContext))
         return "the certificate could not be checked: " + systemReason(GetLastError());
     const Chain chain(chainContext);
+    if (auto failure = chainFailure(*chain))
+        return failure;
 
     // The SSL policy judges the chain as a whole (trusted root, time, use)
     // and a host name. A host given as an address is matched here against
@@ -132,7 +205,7 @@ std::optional<std::string> certificateFailure(PCCERT_CONTEXT certificate, const 
     // matches addresses (Wine's takes them for names, and fails them).
     const std::optional<std::string> address = addressBytes(host);
     if (address && !namesAddress(certificate, *address))
-        return "the certificate is for another host name";
+        return kOtherHost;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;

@@ -11,7 +11,8 @@ namespace quelmor::windows {
 // Whether the server's certificate may be trusted for the host (without
 // brackets): its chain leads to a root of the system's trust store, it is
 // for a web server, in its time, and for this host name. None when it may be;
-// else why not, for a person. Nothing of this is ever waived.
+// else why not, in the words the Linux edition's TLS socket uses. Nothing of
+// this is ever waived.
 std::optional<std::string> certificateFailure(PCCERT_CONTEXT certificate, const std::string& host);
 
 } // namespace quelmor::windows

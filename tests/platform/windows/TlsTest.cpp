@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         ports = serverPorts();
-        ASSERT_GE(ports.size(), 4u) << "the TLS servers are not running: CTest starts them "
+        ASSERT_GE(ports.size(), 9u) << "the TLS servers are not running: CTest starts them "
                                        "(tls_servers.py)";
     }
 
@@ -82,15 +82,21 @@ protected:
     std::unique_ptr<Opened> opened;
 };
 
+// Signed by the trusted CA itself, or by an intermediate CA of its that the
+// server sends with its own certificate.
 TEST_F(TlsTest, TalksToAServerWithATrustedCertificateForItsName)
 {
-    const Recorder& recorder = fetch("localhost", ports["trusted"], "/hello");
-    const std::string body = "you asked for GET /hello HTTP/1.1";
-    EXPECT_EQ(recorder.bytes, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body);
-    EXPECT_EQ(recorder.events.front(), "connected");
-    EXPECT_EQ(recorder.events.back(), "closed");
-    EXPECT_FALSE(opened->connection->isOpen());
+    for (const std::string server : {"trusted", "intermediate"}) {
+        SCOPED_TRACE(server);
+        const Recorder& recorder = fetch("localhost", ports[server], "/hello");
+        const std::string body = "you asked for GET /hello HTTP/1.1";
+        EXPECT_EQ(recorder.bytes,
+                  "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        EXPECT_EQ(recorder.events.front(), "connected");
+        EXPECT_EQ(recorder.events.back(), "closed");
+        EXPECT_FALSE(opened->connection->isOpen());
+    }
 }
 
 // Records of every size, split across the system's reads as they come.
@@ -108,6 +114,8 @@ TEST_F(TlsTest, DecryptsALargeResponseWhole)
 
 TEST_F(TlsTest, RefusesAServerItCannotVerify)
 {
+    const std::string kIssuerNotFound = "TLS handshake failed: The issuer certificate of a "
+                                        "locally looked up certificate could not be found";
     struct Case
     {
         std::string name;
@@ -117,11 +125,22 @@ TEST_F(TlsTest, RefusesAServerItCannotVerify)
     };
     const std::vector<Case> cases = {
         {"a certificate for another name", "localhost", "elsewhere",
-         "TLS handshake failed: the certificate is for another host name"},
+         "TLS handshake failed: The host name did not match any of the valid hosts for this "
+         "certificate"},
         {"reached by an address its certificate does not name", "127.0.0.1", "trusted",
-         "TLS handshake failed: the certificate is for another host name"},
+         "TLS handshake failed: The host name did not match any of the valid hosts for this "
+         "certificate"},
         {"a certificate from a root no one trusts", "localhost", "untrusted",
-         "TLS handshake failed: the certificate is not trusted"},
+         "TLS handshake failed: The root certificate of the certificate chain is self-signed, "
+         "and untrusted"},
+        // Chains that lead to no root: the system's own check finds them
+        // whole under Wine, but the chain's status says it is not.
+        {"a certificate from a CA no one trusts, sent without it", "localhost", "untrusted-alone",
+         kIssuerNotFound},
+        {"from a CA no one trusts, sent with its intermediate CA", "localhost", "stranger",
+         kIssuerNotFound},
+        {"from a trusted CA, sent without its intermediate CA", "localhost", "intermediate-unsent",
+         kIssuerNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

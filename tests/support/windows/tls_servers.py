@@ -6,8 +6,11 @@
       writes FOLDER/ports ("<name> <port>" lines) once they listen;
   tls_servers.py stop FOLDER                stops them.
 
-One server a certificate of CERTIFICATES (see tls/README.md): "trusted"
-(localhost.pem), "elsewhere" (elsewhere.pem), "untrusted" (untrusted.pem).
+One server a certificate chain of CERTIFICATES (see tls/README.md):
+"trusted" (localhost.pem), "elsewhere" (elsewhere.pem), "untrusted"
+(untrusted.pem), "untrusted-alone" (untrusted-leaf.pem), "intermediate"
+(intermediate-chain.pem), "intermediate-unsent" (intermediate-leaf.pem),
+"stranger" (stranger-chain.pem).
 Each reads a request up to its empty line and answers it as HTTP/1.1 with
 "Connection: close": for /big with a body of 1 MiB of a counting pattern,
 else with "you asked for <request line>"; then it ends the TLS session
@@ -35,7 +38,16 @@ import tempfile
 import threading
 import time
 
-SERVERS = {"trusted": "localhost", "elsewhere": "elsewhere", "untrusted": "untrusted"}
+# Each server's name, the chain it sends and its key.
+SERVERS = {
+    "trusted": ("localhost", "localhost"),
+    "elsewhere": ("elsewhere", "elsewhere"),
+    "untrusted": ("untrusted", "untrusted"),
+    "untrusted-alone": ("untrusted-leaf", "untrusted"),
+    "intermediate": ("intermediate-chain", "localhost"),
+    "intermediate-unsent": ("intermediate-leaf", "localhost"),
+    "stranger": ("stranger-chain", "localhost"),
+}
 LIFETIME_SECONDS = 600
 BIG_SIZE = 1 << 20
 LONGEST_REQUEST = 64 * 1024
@@ -189,8 +201,9 @@ def run(folder, certificates):
         context = None
         if files:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(os.path.join(certificates, files + ".pem"),
-                                    os.path.join(certificates, files + ".key"))
+            chain, key = files
+            context.load_cert_chain(os.path.join(certificates, chain + ".pem"),
+                                    os.path.join(certificates, key + ".key"))
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(16)
