@@ -48,7 +48,7 @@ int hexValue(char c)
     return -1;
 }
 
-std::string unescapedValue(std::string_view raw)
+std::string unescapedValue(std::string_view raw, PlayerValue form)
 {
     std::string value;
     // The value's length up to its last character that is not unquoted white
@@ -59,12 +59,14 @@ std::string unescapedValue(std::string_view raw)
         const char c = raw[i];
         if (c == '"') {
             quoted = !quoted;
+            if (form == PlayerValue::AsWritten)
+                value += c;
             kept = value.size();
             continue;
         }
         if (c == ';' && !quoted)
             break;
-        if (c != '\\' || i + 1 == raw.size()) {
+        if (c != '\\' || i + 1 == raw.size() || form == PlayerValue::AsWritten) {
             value += c;
             if (quoted || kSpace.find(c) == std::string_view::npos)
                 kept = value.size();
@@ -102,7 +104,7 @@ std::string unescapedValue(std::string_view raw)
 
 } // namespace
 
-std::string playerSetting(std::string_view configText)
+std::string playerSetting(std::string_view configText, PlayerValue form)
 {
     std::string player;
     bool inGeneral = true;
@@ -117,7 +119,7 @@ std::string playerSetting(std::string_view configText)
         if (!inGeneral || equals == std::string_view::npos ||
             trimmed(text.substr(0, equals)) != kPlayerKey)
             continue;
-        player = unescapedValue(trimmed(text.substr(equals + 1)));
+        player = unescapedValue(trimmed(text.substr(equals + 1)), form);
     }
     return player;
 }

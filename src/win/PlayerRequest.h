@@ -31,13 +31,17 @@ std::wstring commandLineArgument(std::wstring_view text);
 ShellRequest mediaPlayerRequest(std::wstring_view address,
                                 std::wstring_view program = kMediaPlayer);
 
-// The user's player line (quelmor.conf's player=): a program, in double
-// quotes when its path holds spaces (or, unquoted, a path up to its first
-// ".exe" that a space or the end follows), and its parameters, where %u (or %U,
-// %f, %F) stands for the address as one argument; without one the address
-// comes last. "%%" is a "%". None for a line that names no program.
+// The user's player line (quelmor.conf's player=, as written): a program
+// and its parameters, in words parted by spaces. A part of a word in double
+// quotes may hold spaces, and in it "" is one quote; a backslash is always
+// itself, never an escape. The program is the first word, or, unquoted, a
+// path up to its first ".exe" that a space or the end follows. %u (or %U,
+// %f, %F) stands for the address, and the word that holds it reaches the
+// player as one argument, whatever it holds; "%%" is a "%". Without %u the
+// address comes last, as an argument of its own. None, with the reason in
+// `why`, for a line that names no program or leaves a quote open.
 std::optional<ShellRequest> configuredPlayerRequest(std::wstring_view line,
-                                                    std::wstring_view address);
+                                                    std::wstring_view address, std::string& why);
 
 // A playlist that the system's handler for playlists plays: the address
 // alone, on a line of its own, in UTF-8.

@@ -128,14 +128,15 @@ std::optional<std::string> StationPlayer::play(const std::string& stationName,
         std::string text;
         readFileInto(surroundings_.playerConfigFile, ShareMode::DenyNone, kMaxPlayerConfigSize,
                      text);
-        const std::string line = playerSetting(text);
+        const std::string line = playerSetting(text, PlayerValue::AsWritten);
         if (!line.empty()) {
             const std::string name = "the player set in " + surroundings_.playerConfigFile;
             const auto wideLine = windows::wideText(line);
+            std::string broken = "it is not valid UTF-8";
             const auto request =
-                wideLine ? configuredPlayerRequest(*wideLine, *address) : std::nullopt;
+                wideLine ? configuredPlayerRequest(*wideLine, *address, broken) : std::nullopt;
             if (!request)
-                return report(stationName, "", name + " names no program");
+                return report(stationName, "", name + " is no command line: " + broken);
             if (const auto failure = surroundings_.open(*request))
                 return report(stationName, name, *failure);
             return std::nullopt;

@@ -33,3 +33,28 @@ TEST(PlayerSetting, IsThePlayerKeyOfTheGeneralSection)
     for (const auto& c : cases)
         EXPECT_EQ(playerSetting(c.text), c.player) << c.name;
 }
+
+// Windows paths and quoted words reach the player line as the user wrote
+// them: no backslash is an escape there, and the quotes are the command
+// line's own.
+TEST(PlayerSetting, AsWrittenKeepsBackslashesAndQuotes)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* player;
+    } cases[] = {
+        {"a quoted path",
+         "[General]\r\nplayer=\"C:\\Program Files\\VideoLAN\\VLC\\vlc.exe\" %u\r\n",
+         "\"C:\\Program Files\\VideoLAN\\VLC\\vlc.exe\" %u"},
+        {"what would be escapes", "player=C:\\tools\\x64\\new\\run.exe \\\"%u\\\"",
+         "C:\\tools\\x64\\new\\run.exe \\\"%u\\\""},
+        {"a share", "player=\\\\server\\players\\p.exe", "\\\\server\\players\\p.exe"},
+        {"a quoted semicolon, then a comment", "player= \"p.exe\" \"--t=a;b\" %u ; c",
+         "\"p.exe\" \"--t=a;b\" %u"},
+        {"a doubled quote", "player=p.exe \"a\"\"b;\" %u", "p.exe \"a\"\"b;\" %u"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(playerSetting(c.text, PlayerValue::AsWritten), c.player) << c.name;
+}

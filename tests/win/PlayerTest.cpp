@@ -63,35 +63,69 @@ TEST(ShellRequest, TheMediaPlayerGetsTheAddressAsItsParameters)
               (ShellRequest{L"wmplayer.exe", L"\"http://x/a b\""}));
 }
 
+// What the player gets of a line: its program, and the words its C runtime
+// makes of the parameters.
 TEST(ShellRequest, AConfiguredLineNamesTheProgramAndWhereTheAddressGoes)
 {
-    const std::wstring address = L"http://x/a \"b\"";
-    const std::wstring quoted = commandLineArgument(address);
+    const std::wstring address = L"http://x/a \"b\" \\\"-c\\";
     const struct
     {
         const wchar_t* line;
-        std::optional<ShellRequest> request;
+        const wchar_t* program;
+        std::vector<std::wstring> arguments;
     } cases[] = {
-        {L"vlc.exe %u", ShellRequest{L"vlc.exe", quoted}},
-        {L"  vlc.exe --one %U --two ", ShellRequest{L"vlc.exe", L"--one " + quoted + L" --two"}},
+        {L"vlc.exe %u", L"vlc.exe", {address}},
+        {L"  vlc.exe --one %U --two ", L"vlc.exe", {L"--one", address, L"--two"}},
         {L"\"C:\\Program Files\\VLC\\vlc.exe\" --x",
-         ShellRequest{L"C:\\Program Files\\VLC\\vlc.exe", L"--x " + quoted}},
-        {L"\"C:\\Program Files\\VLC\\vlc.exe\"",
-         ShellRequest{L"C:\\Program Files\\VLC\\vlc.exe", quoted}},
-        {L"player --url=%f", ShellRequest{L"player", L"--url=" + quoted}},
-        {L"player 100%% %F", ShellRequest{L"player", L"100% " + quoted}},
-        {L"player %x", ShellRequest{L"player", L"%x " + quoted}},
-        {L"C:\\Program Files\\VLC\\vlc.exe %u",
-         ShellRequest{L"C:\\Program Files\\VLC\\vlc.exe", quoted}},
-        {L"C:\\My Players\\Player.EXE", ShellRequest{L"C:\\My Players\\Player.EXE", quoted}},
-        {L"C:\\a.exes\\b.exe --x", ShellRequest{L"C:\\a.exes\\b.exe", L"--x " + quoted}},
-        {L"", std::nullopt},
-        {L"   ", std::nullopt},
-        {L"\"\" %u", std::nullopt},
+         L"C:\\Program Files\\VLC\\vlc.exe",
+         {L"--x", address}},
+        {L"\"C:\\Program Files\\VLC\\vlc.exe\"", L"C:\\Program Files\\VLC\\vlc.exe", {address}},
+        {L"C:\\Program Files\\VLC\\vlc.exe %u", L"C:\\Program Files\\VLC\\vlc.exe", {address}},
+        {L"C:\\My Players\\Player.EXE", L"C:\\My Players\\Player.EXE", {address}},
+        {L"C:\\a.exes\\b.exe --x", L"C:\\a.exes\\b.exe", {L"--x", address}},
+        {L"\\\\server\\players\\p.exe %u", L"\\\\server\\players\\p.exe", {address}},
+        // %u is one argument however it is written, quoted or within a word.
+        {L"player --url=%f", L"player", {L"--url=" + address}},
+        {L"player \"%u\"", L"player", {address}},
+        {L"player \"--url=%u\" x", L"player", {L"--url=" + address, L"x"}},
+        {L"player \"%u\"\"\" %u", L"player", {address + L"\"", address}},
+        {L"player --title=\"my radio.exe\" %u", L"player", {L"--title=my radio.exe", address}},
+        // Backslashes are never escapes, also before a quote.
+        {L"player \"C:\\my dir\\\" %u", L"player", {L"C:\\my dir\\", address}},
+        {L"player C:\\dir\\ \\\\", L"player", {L"C:\\dir\\", L"\\\\", address}},
+        {L"player \"say \"\"hi\"\"\" \"\" %u", L"player", {L"say \"hi\"", L"", address}},
+        {L"player 100%% %F %x", L"player", {L"100%", address, L"%x"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(configuredPlayerRequest(c.line, address), c.request)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quelmor::windows::utf8Text(c.line));
+        std::string why;
+        const auto request = configuredPlayerRequest(c.line, address, why);
+        ASSERT_TRUE(request.has_value()) << why;
+        EXPECT_EQ(request->file, c.program);
+        EXPECT_EQ(argumentsOf(request->parameters), c.arguments)
+            << quelmor::windows::utf8Text(request->parameters);
+    }
+}
+
+TEST(ShellRequest, AConfiguredLineThatIsNoCommandLineIsRefused)
+{
+    const struct
+    {
+        const wchar_t* line;
+        const char* why;
+    } cases[] = {
+        {L"", "it names no program"},
+        {L"   ", "it names no program"},
+        {L"\"\" %u", "it names no program"},
+        {L"\"C:\\Program Files\\VLC\\vlc.exe %u", "a quote is left open"},
+        {L"vlc.exe \"--title=a b %u", "a quote is left open"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(configuredPlayerRequest(c.line, L"http://x/", why), std::nullopt)
             << quelmor::windows::utf8Text(c.line);
+        EXPECT_EQ(why, c.why) << quelmor::windows::utf8Text(c.line);
+    }
 }
 
 namespace {
@@ -168,7 +202,8 @@ TEST_F(StationPlayerTest, TheConfiguredPlayerComesFirstThenTheMediaPlayerThenAPl
         EXPECT_EQ(requests.back(), (ShellRequest{*mediaPlayer, commandLineArgument(address)}));
         mediaPlayer = std::wstring(kMediaPlayer);
     }
-    dir.write("quelmor.conf", "[General]\r\nplayer=\"C:\\\\Players\\\\my player.exe\" --x %u\r\n");
+    // Written as a Windows user writes a path, backslashes and all.
+    dir.write("quelmor.conf", "[General]\r\nplayer=\"C:\\Players\\my player.exe\" --x %u\r\n");
     {
         StationPlayer player(surroundings());
         EXPECT_EQ(player.play("A", "http://radio/a b.mp3"), std::nullopt);
