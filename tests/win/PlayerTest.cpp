@@ -93,7 +93,7 @@ TEST(ShellRequest, AConfiguredLineNamesTheProgramAndWhereTheAddressGoes)
         // Backslashes are never escapes, also before a quote.
         {L"player \"C:\\my dir\\\" %u", L"player", {L"C:\\my dir\\", address}},
         {L"player C:\\dir\\ \\\\", L"player", {L"C:\\dir\\", L"\\\\", address}},
-        {L"player \"say \"\"hi\"\"\" \"\" %u", L"player", {L"say \"hi\"", L"", address}},
+        {L"player \"say \"\"hi\"\"\" \"\" %u", L"player", {L"say \"hi\"", std::wstring(), address}},
         {L"player 100%% %F %x", L"player", {L"100%", address, L"%x"}},
     };
     for (const auto& c : cases) {
