@@ -5,6 +5,8 @@
 #include "catalogue/DigestResponse.h"
 #include "catalogue/HeldLogos.h"
 #include "catalogue/VerifiedDownload.h"
+#include "core/ShownText.h"
+#include "core/TerminalText.h"
 #include "digest/FileCheck.h"
 #include "http/HttpTransfer.h"
 #include "http/MemorySink.h"
@@ -199,6 +201,11 @@ void CatalogueUpdate::findMissingLogos()
 {
     Loading& loading = *loading_;
     while (auto station = loading.reader.next()) {
+        // Such a logo is never looked for, fetched or shown; the log says why
+        // the station has its tile, the window does not.
+        if (!cache_.pathFor(station->logoDigest))
+            logLine(station->name + ": no logo, as its logo's name is no digest text: " +
+                    shownMiddle(station->logoDigest));
         const bool lacks = cache_.lacks(station->logoDigest);
         loading.lacking.push_back(lacks);
         loading.missing += lacks ? 1 : 0;

@@ -8,7 +8,7 @@ namespace quelmor {
 
 std::optional<std::string> LogoCache::pathFor(std::string_view digest) const
 {
-    if (digest.find_first_of("/\\") != std::string_view::npos)
+    if (!isDigestText(digest))
         return std::nullopt;
     return folder_ + "/" + std::string(digest) + ".jpg";
 }

@@ -23,8 +23,10 @@ public:
 
     const std::string& folder() const { return folder_; }
 
-    // <folder>/<digest text>.jpg; none for a digest text holding "/" or "\",
-    // which could name a file elsewhere.
+    // <folder>/<digest text>.jpg; none for a text that is no digest text (32
+    // lowercase hexadecimal characters): no file so named could ever match
+    // its name, and such a text may be no file name at all (too long for the
+    // system, or holding "/" or "\", which could name a file elsewhere).
     std::optional<std::string> pathFor(std::string_view digest) const;
 
     // Whether the name is one the cache gives a logo file: a digest text and

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/TerminalText.h"
 
+#include "core/ShownText.h"
 #include "core/Utf8.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::string terminalText(std::string_view text)
 
 void logLine(std::string_view line)
 {
-    const std::string text = "quelmor: " + terminalText(line) + "\n";
+    const std::string text = "quelmor: " + terminalText(shownMiddle(line, kMaxLoggedBytes)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }

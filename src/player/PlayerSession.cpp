@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerSession.h"
 
+#include "core/ShownText.h"
 #include "core/StreamAddress.h"
 #include "platform/linux/DisplayText.h"
 #include "player/MpvLink.h"
@@ -48,12 +49,19 @@ void setAside(const QString& socketPath)
              QFile::encodeName(socketPath + QStringLiteral(".stale")).constData());
 }
 
+// A station's name as a window shows it, in a message or as a player's
+// title: a catalogue's name may be megabytes long.
+QString titleOf(const std::string& name)
+{
+    return displayText(shownText(name));
+}
+
 // A new mpv shows the station as the next one is shown by MpvSwitch: titled
 // with its name, its logo as the picture of the sound, in a small window
 // beside the launcher. The options go before the "--" that ends them.
 void showStation(PlayerCommand& command, const PlayRequest& request)
 {
-    QStringList options{QStringLiteral("--force-media-title=") + displayText(request.name),
+    QStringList options{QStringLiteral("--force-media-title=") + titleOf(request.name),
                         QStringLiteral("--autofit=%1x%2")
                             .arg(PlayerSession::kWindowSize.width())
                             .arg(PlayerSession::kWindowSize.height())};
@@ -119,7 +127,7 @@ bool PlayerSession::isSteerable() const
 
 void PlayerSession::play(const PlayRequest& request)
 {
-    const QString station = displayText(request.name);
+    const QString station = titleOf(request.name);
     // The URL ends at its first zero byte, as a command line would end it. The
     // player gets the characters the catalogue's bytes stand for, read by the
     // same rule as text for the screen.
@@ -341,7 +349,7 @@ void PlayerSession::linkEnded(qint64 entry, const QString& reason, const QString
             if (!messages.isEmpty())
                 why += QStringLiteral(": ") + messages.back();
         }
-        const QString station = displayText(station_->name);
+        const QString station = titleOf(station_->name);
         // An mpv of the launcher's, just started, failed before the link
         // asked for its messages; its error output says why as it ends,
         // which it does at once.
@@ -368,7 +376,7 @@ void PlayerSession::startedTooSlowly()
 {
     if (playback_ == Playback::Stopped || !station_ || !isSteerable())
         return;
-    tell(displayText(station_->name), QStringLiteral("mpv"),
+    tell(titleOf(station_->name), QStringLiteral("mpv"),
          QStringLiteral("the stream did not start within %1 s").arg(kStartPatience.count()));
     stop();
 }
@@ -469,7 +477,7 @@ void PlayerSession::failedEarly(PlayerProcess* player, const QString& station,
             why = reason + QStringLiteral("; ") + why;
     // mpv may have been switched to another station since its start.
     if (playing)
-        tell(station_ ? displayText(station_->name) : station, command.name, why);
+        tell(station_ ? titleOf(station_->name) : station, command.name, why);
     else
         report(station, command.name, why);
 }
@@ -535,7 +543,10 @@ void PlayerSession::tell(const QString& station, const QString& playerName, cons
 void PlayerSession::report(const QString& station, const QString& playerName, const QString& why)
 {
     const QString who = playerName.isEmpty() ? QString() : QStringLiteral(" with ") + playerName;
-    emit failed(QStringLiteral("\u201c%1\u201d could not be played%2: %3.").arg(station, who, why));
+    // The reason may quote the player or the server at length.
+    const QString reason = displayText(shownText(why.toStdString()));
+    emit failed(
+        QStringLiteral("\u201c%1\u201d could not be played%2: %3.").arg(station, who, reason));
 }
 
 std::optional<QPoint> windowBeside(const QRect& launcher, const QRect& screen, const QSize& size)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/BrokenLogos.h"
 
+#include "core/ShownText.h"
 #include "core/TerminalText.h"
 #include "platform/linux/DisplayText.h"
 #include "ui/MessageBoxes.h"
@@ -10,10 +11,6 @@
 namespace quelmor {
 namespace {
 
-// A line of the details shows some hundred characters; a name of megabytes
-// would only be laid out.
-constexpr std::size_t kMaxNameBytes = 256;
-
 // A list of more stations than a few screens hold is read by no one, and is
 // laid out anew whenever more are found; the log has them all.
 constexpr std::size_t kMaxListed = 500;
@@ -22,10 +19,11 @@ constexpr std::size_t kMaxListed = 500;
 
 QMessageBox* BrokenLogos::add(std::string_view stationName, const std::exception_ptr& error)
 {
-    std::string lines =
-        std::string(leadingPart(stationName, kMaxNameBytes)) + ": " + exceptionDisplayText(error);
+    std::string told = exceptionDisplayText(error);
     if (const std::string details = exceptionDetails(error); !details.empty())
-        lines += "\n" + details;
+        told += "\n" + details;
+    // The box shows as much of the name as a window shows, the log all of it.
+    std::string lines = shownText(stationName) + ": " + told;
     QMessageBox* opened = nullptr;
     // One box a start, for the first: a catalogue of many broken logos
     // would otherwise bury the window under boxes.
@@ -33,7 +31,7 @@ QMessageBox* BrokenLogos::add(std::string_view stationName, const std::exception
         logLine(exceptionDisplayText(error));
         box_ = opened = showException(error, window_);
     }
-    logLines(lines);
+    logLines(std::string(stationName) + ": " + told);
     if (!box_)
         return opened;
     if (listed_ < kMaxListed) {
@@ -52,7 +50,7 @@ void BrokenLogos::showDetails()
     std::string shown = details_;
     if (unlisted_ > 0)
         shown += "\n... and " + std::to_string(unlisted_) + " more, written to the log";
-    box_->setDetailedText(displayText(shown));
+    box_->setDetailedText(displayText(shownLines(shown)));
 }
 
 } // namespace quelmor

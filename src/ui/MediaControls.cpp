@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MediaControls.h"
 
+#include "core/ShownText.h"
 #include "mpris/MprisService.h"
 #include "platform/linux/DisplayText.h"
 #include "player/PlayerSession.h"
@@ -80,11 +81,11 @@ void MediaControls::update()
     const std::optional<std::size_t> current =
         station ? std::optional(station->station) : std::nullopt;
     if (station) {
-        state.track = MprisState::Track{trackId(station->station), displayText(station->name),
-                                        station->logoFile.isEmpty()
-                                            ? QString()
-                                            : QUrl::fromLocalFile(station->logoFile).toString(),
-                                        displayText(std::string_view(station->streamUrl.c_str()))};
+        state.track = MprisState::Track{
+            trackId(station->station), displayText(shownText(station->name)),
+            station->logoFile.isEmpty() ? QString()
+                                        : QUrl::fromLocalFile(station->logoFile).toString(),
+            displayText(std::string_view(station->streamUrl.c_str()))};
     }
     state.canPlay = station && steered();
     state.canPause = steered() && player_.playback() != Playback::Stopped;

@@ -2,6 +2,7 @@
 #include "ui/MessageBoxes.h"
 
 #include "core/LauncherTexts.h"
+#include "core/ShownText.h"
 #include "platform/linux/DisplayText.h"
 #include "ui/BoxModality.h"
 
@@ -19,7 +20,7 @@ QMessageBox* openBox(QMessageBox::Icon icon, const QString& text, QWidget* paren
     // Messages carry paths and texts from outside: shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     if (!details.empty())
-        box->setDetailedText(displayText(details));
+        box->setDetailedText(displayText(shownLines(details)));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Qt's own modality would keep the window from being closed while the
     // box is open; the box is modal to its window in BoxModality's way.
@@ -39,15 +40,16 @@ QString applicationTitle()
 
 QMessageBox* showException(const std::exception_ptr& error, QWidget* parent)
 {
-    QMessageBox* box = openBox(QMessageBox::Critical, displayText(exceptionDisplayText(error)),
-                               parent, exceptionDetails(error));
+    QMessageBox* box =
+        openBox(QMessageBox::Critical, displayText(shownLines(exceptionDisplayText(error))), parent,
+                exceptionDetails(error));
     box->show();
     return box;
 }
 
 QMessageBox* showMessage(const std::string& text, QWidget* parent, const std::string& details)
 {
-    QMessageBox* box = openBox(QMessageBox::NoIcon, displayText(text), parent, details);
+    QMessageBox* box = openBox(QMessageBox::NoIcon, displayText(shownLines(text)), parent, details);
     box->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box->move(screen->availableGeometry().center() - box->rect().center());
@@ -61,7 +63,8 @@ namespace quelmor {
 
 QMessageBox* showWarning(const QString& text, QWidget* parent)
 {
-    QMessageBox* box = openBox(QMessageBox::Warning, text, parent);
+    QMessageBox* box =
+        openBox(QMessageBox::Warning, displayText(shownLines(text.toStdString())), parent);
     box->show();
     return box;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StationModel.h"
 
+#include "core/ShownText.h"
 #include "platform/linux/DisplayText.h"
 #include "ui/GridMetrics.h"
 
@@ -11,14 +12,6 @@
 
 namespace quelmor {
 namespace {
-
-// A tooltip or a name read out of more than a few lines is no help: a name
-// of megabytes is cut there.
-constexpr std::size_t kMaxNameBytes = 1024;
-
-// A tile shows one line of 176 pixels, some forty characters at most; a
-// longer name is never seen, and would only be laid out.
-constexpr std::size_t kMaxTileBytes = 256;
 
 // A row of more columns than this would be wider than a scroll bar's range.
 constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / GridMetrics::kCellWidth;
@@ -79,18 +72,17 @@ QVariant StationModel::data(const QModelIndex& index, int role) const
     const bool playing = playing_ == station;
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(leadingPart(name, kMaxTileBytes));
+        return displayText(shownText(name));
     case Qt::DecorationRole:
         return image(*station);
     case HasLogoRole:
         return showsLogo(*station);
     case Qt::ToolTipRole:
-        return toolTipFor(playing ? displayText(leadingPart(name, kMaxNameBytes)) +
-                                        QStringLiteral(" \u2014 ") +
+        return toolTipFor(playing ? displayText(shownText(name)) + QStringLiteral(" \u2014 ") +
                                         (paused_ ? tr("paused") : tr("playing"))
-                                  : displayText(leadingPart(name, kMaxNameBytes)));
+                                  : displayText(shownText(name)));
     case Qt::AccessibleTextRole:
-        return displayText(leadingPart(name, kMaxNameBytes));
+        return displayText(shownText(name));
     case Qt::AccessibleDescriptionRole:
         if (playing)
             return paused_ ? tr("Paused") : tr("Playing");

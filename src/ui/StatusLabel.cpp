@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StatusLabel.h"
 
+#include "core/ShownText.h"
 #include "platform/linux/DisplayText.h"
 
 #include <QScreen>
@@ -11,10 +12,6 @@ namespace {
 
 // When the screen does not say how often it shows a frame: 60 times a second.
 constexpr std::chrono::milliseconds kDefaultFrameInterval{16};
-
-// The label shows one line of 185 pixels, some sixty characters at most; a
-// longer status text is never seen, and would only be held and laid out.
-constexpr std::size_t kMaxStatusBytes = 256;
 
 } // namespace
 
@@ -29,7 +26,7 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent)
 
 void StatusLabel::showPaced(std::string_view text)
 {
-    pending_ = std::string(leadingPart(text, kMaxStatusBytes));
+    pending_ = shownText(text);
     const auto interval = frameInterval();
     const auto since = std::chrono::milliseconds(sincePaint_.isValid() ? sincePaint_.elapsed() : 0);
     if (!sincePaint_.isValid() || since >= interval) {

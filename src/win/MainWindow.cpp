@@ -4,6 +4,7 @@
 #include "catalogue/HeldLogos.h"
 #include "catalogue/LogoCache.h"
 #include "core/LauncherTexts.h"
+#include "core/ShownText.h"
 #include "core/TerminalText.h"
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
@@ -339,7 +340,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            tooltipText_ = pointed_ ? displayText(stations_[*pointed_].name) : std::wstring();
+            tooltipText_ =
+                pointed_ ? displayText(shownText(stations_[*pointed_].name)) : std::wstring();
             info->lpszText = tooltipText_.data();
             return 0;
         }
@@ -632,7 +634,7 @@ void MainWindow::showStatus(const std::string& text, bool now)
     if (!label_)
         return;
     if (!text.empty() || !now)
-        SetWindowTextW(label_, displayText(text).c_str());
+        SetWindowTextW(label_, displayText(shownText(text)).c_str());
     // Painted at once, at most once a frame; the last text by the timer.
     if (now || Clock::now() - lastStatusPaint_ >= kStatusFrame) {
         statusTimer_.stop();
@@ -773,7 +775,7 @@ void MainWindow::paintCell(HDC dc, HDC memory, std::size_t station, const RECT& 
     FillRect(dc, &logo, GetSysColorBrush(COLOR_BTNSHADOW));
     RECT text = logo;
     InflateRect(&text, -4, -4);
-    const std::wstring name = displayText(stations_[station].name);
+    const std::wstring name = displayText(shownText(stations_[station].name));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
     // Centred on as many lines as the tile takes.

@@ -2,6 +2,7 @@
 #include "win/MessageBoxes.h"
 
 #include "core/LauncherTexts.h"
+#include "core/ShownText.h"
 #include "platform/windows/WideText.h"
 #include "win/DisplayText.h"
 
@@ -41,8 +42,8 @@ void showBox(HWND owner, const std::string& text, const std::string& details, Ic
              bool centredOnScreen)
 {
     const std::wstring title = applicationTitle();
-    const std::wstring shown = displayText(text);
-    const std::wstring more = displayText(details);
+    const std::wstring shown = displayText(shownLines(text));
+    const std::wstring more = displayText(shownLines(details));
     if (!more.empty()) {
         if (const TaskDialogCall call = taskDialog()) {
             TASKDIALOGCONFIG config{};

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueLocations.h"
 #include "core/PlayerSetting.h"
+#include "core/ShownText.h"
 #include "core/StreamAddress.h"
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
@@ -108,7 +109,7 @@ std::optional<std::string> StationPlayer::report(const std::string& station,
                                                  const std::string& player,
                                                  const std::string& why) const
 {
-    return "\xE2\x80\x9C" + station + "\xE2\x80\x9D could not be played" +
+    return "\xE2\x80\x9C" + shownText(station) + "\xE2\x80\x9D could not be played" +
            (player.empty() ? "" : " with " + player) + ": " + why + ".";
 }
 

@@ -225,16 +225,49 @@ TEST_F(CatalogueUpdateTest, PresentLogoFilesAreNeverFetchedOrTouched)
                                                       "Processing Alpha"}));
 }
 
-TEST_F(CatalogueUpdateTest, DigestTextWithAPathSeparatorHasNoLogo)
+// A logo named by no digest text could never match its name, and may be no
+// file name at all: it is neither looked for nor fetched, and no step fails
+// for it; its station loads, and the log says once why it has no logo.
+TEST_F(CatalogueUpdateTest, ALogoNamedByNoDigestTextIsNeverFetched)
 {
-    const std::string control = "Up\r\n../x u1\r\nBack\r\na\\b u2\r\n";
+    const std::string hex = digestTextOf("x");
+    std::string upper = hex;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const struct
+    {
+        const char* name;
+        std::string digest;
+    } cases[] = {
+        {"Up", "../x"},
+        {"Back", "a\\b"},
+        {"Short", hex.substr(1)},
+        {"Upper", upper},
+        {"Longer than a file name", std::string(300, 'a')},
+        {"Four million", std::string(4'000'000, 'f')},
+    };
+    std::string control;
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        control += std::string(c.name) + "\r\n" + c.digest + " u\r\n";
+        names.push_back(c.name);
+    }
     server.put("/quelmor.ctl", control);
     server.put("/quelmor.dig", digestTextOf(control));
     writeServerSettings(1, 3, "");
 
+    testing::internal::CaptureStderr();
     const Update run = update();
+    const std::string log = testing::internal::GetCapturedStderr();
+
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
-    EXPECT_EQ(namesOf(run.result.stations), (std::vector<std::string>{"Up", "Back"}));
+    EXPECT_EQ(namesOf(run.result.stations), names);
+    EXPECT_TRUE(run.failures.empty());
+    EXPECT_FALSE(std::filesystem::exists(program.path("images")) &&
+                 !std::filesystem::is_empty(program.path("images")));
+    for (const auto& c : cases)
+        EXPECT_NE(log.find(std::string(c.name) + ": no logo"), std::string::npos) << c.name;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::ssize(cases));
+    EXPECT_LT(log.size(), std::size_t(4096));
 }
 
 TEST_F(CatalogueUpdateTest, ControlFileHeldByAnotherWriterEndsTheUpdateWithTheOpenError)

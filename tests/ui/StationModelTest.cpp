@@ -101,9 +101,11 @@ TEST(StationModel, LongNamesAreCutToWhatTheyShow)
     StationModel model({{name, "d", "u"}}, 1);
     model.show(1, {});
     const QModelIndex cell = model.indexOf(0);
-    EXPECT_EQ(cell.data(Qt::DisplayRole).toString().size(), 255);
-    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString().size(), 1023);
-    EXPECT_TRUE(cell.data(Qt::DisplayRole).toString().startsWith(QChar(0xe9)));
+    // "é" and 254 "x" are the 256 bytes shown, and an ellipsis says there is more.
+    const QString shown = QChar(0xe9) + QString(254, u'x') + QChar(0x2026);
+    EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), shown);
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), shown);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), shown);
 }
 
 // The station playing is marked by its role, and says so to a tooltip and

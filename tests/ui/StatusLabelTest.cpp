@@ -105,12 +105,12 @@ TEST_F(StatusLabelTest, ATextLongerThanTheLabelCanShowIsCut)
 {
     const std::string long8Bit = "Processing " + std::string(1000, 'n');
     label.showPaced(long8Bit);
-    EXPECT_EQ(label.text().size(), 256);
+    EXPECT_EQ(label.text(), QString::fromStdString(long8Bit.substr(0, 256)) + QChar(0x2026));
 
     // A UTF-8 character is never split: "é" is two bytes, at 255 and 256.
     const std::string utf8 = "Processing " + std::string(244, 'n') + "\xc3\xa9" + "tail";
     label.flush();
     QTest::qWait(int((frame() * 2).count()));
     label.showPaced(utf8);
-    EXPECT_EQ(label.text(), QString::fromUtf8(utf8.substr(0, 255)));
+    EXPECT_EQ(label.text(), QString::fromUtf8(utf8.substr(0, 255)) + QChar(0x2026));
 }

@@ -4,6 +4,7 @@
 #include "PictureFiles.h"
 #include "ShellRequestPrinting.h"
 #include "core/LauncherTexts.h"
+#include "core/ShownText.h"
 #include "digest/Md5.h"
 #include "http/HttpRequest.h"
 #include "http/UrlParts.h"
@@ -221,6 +222,53 @@ TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
     EXPECT_EQ(boxes.back().text, "\xE2\x80\x9C"
                                  "Local\xE2\x80\x9D could not be played: its stream "
                                  "address is not a network address.");
+}
+
+// A catalogue made to stall the window: a logo named by megabytes, and a
+// name of a megabyte whose address is refused. Both stations show as tiles
+// without a box; the tooltip and the warning of a click show the start of the
+// name, cut.
+TEST_F(WindowTest, LongTextsFromTheCatalogueAreCutBeforeTheWindowShowsThem)
+{
+    const std::string name = "Radio " + std::string(1'000'000, 'n');
+    const std::string control = "Long logo name\r\n" + std::string(4'000'000, 'f') +
+                                " http://radio/a.mp3\r\n" + name + "\r\n" + std::string(32, '0') +
+                                " file:///x\r\n";
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    writeServerSettings(1, 2, "Long");
+    const auto window = makeWindow();
+    window->show(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(runEventsUntil([&] { return reached(MainWindow::Phase::Ready); }, 20s));
+    EXPECT_TRUE(window->showsTile(0));
+    EXPECT_TRUE(window->showsTile(1));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.substr(0, 200);
+
+    TooltipSearch search{window->handle()};
+    EnumThreadWindows(GetCurrentThreadId(), findTooltip, reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.tooltip, nullptr);
+    SendMessageW(window->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = search.tooltip;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(window->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr);
+    const std::wstring_view tooltip(info.lpszText);
+    EXPECT_TRUE(tooltip.starts_with(L"Radio nnn"));
+    EXPECT_TRUE(tooltip.ends_with(L"nnn\u2026"));
+    EXPECT_LE(tooltip.size(), kMaxShownBytes + 1);
+
+    SendMessageW(window->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    SendMessageW(window->handle(), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& warning = boxes[0].text;
+    EXPECT_TRUE(warning.starts_with("\xE2\x80\x9CRadio nnn")) << warning.substr(0, 40);
+    EXPECT_TRUE(
+        warning.ends_with("nnn\u2026\xE2\x80\x9D could not be played: its stream address is "
+                          "not a network address."))
+        << warning.substr(0, 40);
+    EXPECT_LT(warning.size(), kMaxBoxLineBytes);
 }
 
 TEST_F(WindowTest, WithoutAVerifiedControlFileTheFailureMessageEndsTheStart)

@@ -35,14 +35,4 @@ QString displayText(std::string_view bytes)
     return fromCp1252(bytes);
 }
 
-std::string_view leadingPart(std::string_view text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
-}
-
 } // namespace quelmor
