@@ -11,7 +11,10 @@ namespace quelmor {
 // addresses: local files, and pseudo-protocols such as mpv's "av://lavfi:" or
 // "edl://" whose filters can write files. A catalogue comes from outside,
 // over plain http perhaps, so whatever else it names is never played. An
-// address without a scheme (a path, or "-option") is no network address.
+// address without a scheme (a path, or "-option") is no network address, nor
+// is one without "//" and a host after its scheme: mpv plays "http:x.wav" and
+// "http:/x.wav" as local files, and Windows hands "http:\\host\share" to a
+// player as a share's path.
 bool isNetworkStreamAddress(std::string_view address);
 
 } // namespace quelmor

@@ -8,6 +8,7 @@
 #include "player/MpvReasons.h"
 #include "player/MpvSwitch.h"
 #include "player/PlayerProcess.h"
+#include "player/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,30 +16,12 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelmor {
 namespace {
 
 using Kind = PlayerCommand::Kind;
-
-// The launcher's own folder for a user is the first of its usual name and
-// these many numbered ones beside it that is a folder of this user's alone.
-// The names are the same at every start, so that a start finds the mpv an
-// earlier one left playing; someone who takes them all leaves mpv without a
-// control socket, not the station unplayed.
-constexpr int kOtherFolderNames = 8;
-
-// A folder only this user may enter, or none. A link is none, wherever it
-// leads.
-bool isPrivateFolder(const QString& path)
-{
-    struct stat st
-    {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
 
 // What holds mpv's socket and did not take a station is moved out of the
 // way, so that a new mpv can listen there; the name of the one set aside
@@ -106,18 +89,7 @@ PlayerSession::~PlayerSession() = default;
 
 QString PlayerSession::runtimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = runtime.startsWith(u'/')
-                             ? runtime + QStringLiteral("/quelmor")
-                             : QDir::tempPath() + QStringLiteral("/quelmor-%1").arg(::geteuid());
-    for (int n = 0; n <= kOtherFolderNames; ++n) {
-        const QString folder = n == 0 ? base : base + QStringLiteral("-%1").arg(n);
-        // Made for this user alone; a name that is taken is only looked at.
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
-        if (isPrivateFolder(folder))
-            return folder;
-    }
-    return {};
+    return findRuntimeFolder(runtimeFolderPlaces());
 }
 
 bool PlayerSession::isSteerable() const

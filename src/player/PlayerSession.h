@@ -97,8 +97,9 @@ public:
     double volume() const { return volume_; }
 
     // The folder of the launcher's own files: mpv's control socket and the
-    // playlists of the desktop's player. Only this user may enter it, and it
-    // is the same folder at every start; none when no name for it is free.
+    // playlists of the desktop's player (findRuntimeFolder). Only this user
+    // may enter it, and it is the same folder at every start while it lasts;
+    // none when none can be had.
     static QString runtimeFolder();
 
 signals:

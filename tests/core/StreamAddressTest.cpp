@@ -39,7 +39,21 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"", false}, AddressCase{":http", false},
                     AddressCase{" http://x/", false}, AddressCase{"httpx://x/", false},
                     AddressCase{"ftp://x/a.mp3", false},
-                    AddressCase{std::string("http\0://x", 9), false}));
+                    AddressCase{std::string("http\0://x", 9), false},
+                    // mpv plays an address without "//" after its scheme
+                    // as a local file, and Windows a "\\" one as a share.
+                    AddressCase{"http:secret.wav", false}, AddressCase{"http:/local.wav", false},
+                    AddressCase{"HTTP:local.wav", false}, AddressCase{"http:", false},
+                    AddressCase{"http:\\\\host\\share\\x.wav", false},
+                    AddressCase{"http:/\\host/x", false}, AddressCase{"https:\\/host/x", false},
+                    // A host is needed after "//", wherever the authority
+                    // ends.
+                    AddressCase{"http://", false}, AddressCase{"http:///x.wav", false},
+                    AddressCase{"http://\\\\host\\x.wav", false}, AddressCase{"http://?x", false},
+                    AddressCase{"http://#x", false}, AddressCase{"http://user@/x", false},
+                    AddressCase{"http://:8000/x", false}, AddressCase{"http://host\\x.wav", true},
+                    AddressCase{"http://user:pw@host:8000/x", true},
+                    AddressCase{"rtsp://[::1]:554/x", true}, AddressCase{"http://host?x", true}));
 
 } // namespace
 } // namespace quelmor

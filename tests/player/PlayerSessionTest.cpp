@@ -125,6 +125,10 @@ TEST_F(PlayerSessionTest, OnlyNetworkAddressesArePlayedWhicheverWayThePlayerIsCh
         "--log-file=" + written,
         "-",
         " http://radio.example/a",
+        // mpv takes an address without "//" after its scheme as a path.
+        "http:" + written,
+        "http:secret.wav",
+        "https:///x.wav",
     };
     const std::string played[] = {"http://radio.example/a", "HTTPS://radio.example/b",
                                   "rtsp://cam.example/c", "mmsh://radio.example/d"};

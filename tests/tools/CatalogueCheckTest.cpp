@@ -160,7 +160,8 @@ TEST_F(CatalogueCheckTest, EachStationWithAStreamLaunchersDoNotPlayIsAProblem)
         {"mmsh://radio.example/a", true}, {"\"\"", true},
         {"file:///etc/passwd", false},    {"av://lavfi:sine", false},
         {"music/a.mp3", false},           {"-", false},
-        {"ftp://radio.example/a", false},
+        {"ftp://radio.example/a", false}, {"http:secret.wav", false},
+        {"http:/local.wav", false},       {"http:///x.wav", false},
     };
     std::string control, problems;
     std::size_t bad = 0;
@@ -170,7 +171,7 @@ TEST_F(CatalogueCheckTest, EachStationWithAStreamLaunchersDoNotPlayIsAProblem)
         if (!cases[i].played) {
             problems += "case/quelmor.ctl: the stream URL '" + cases[i].url + "' of '" + name +
                         "' is not a network address (http, https, rtsp, rtsps, rtmp, rtmps, mms "
-                        "or mmsh), and launchers play no other\n";
+                        "or mmsh, then // and a host), and launchers play no other\n";
             ++bad;
         }
     }
@@ -193,6 +194,48 @@ TEST_F(CatalogueCheckTest, EachStationWithAStreamLaunchersDoNotPlayIsAProblem)
     for (std::size_t at = 0; (at = servedProblems.find("case/", at)) != std::string::npos;)
         servedProblems.replace(at, 5, server.url("/"));
     EXPECT_EQ(served.out, servedProblems + server.url("/") + ": " + counts);
+}
+
+// A catalogue made by other means may hold names and addresses longer than
+// quelmor-publish publishes: each is a problem, and the station is named by
+// its name's start, cut at a character, as is every text shown from it.
+TEST_F(CatalogueCheckTest, NamesAndUrlsPastTheirLimitsAreProblemsNamedByTheirStart)
+{
+    // An odd byte first, so that 100 bytes end inside a two-byte character.
+    std::string accented = "x";
+    while (accented.size() <= 5000)
+        accented += "\xc3\xa9";
+    std::string shownAccented = "x";
+    for (int i = 0; i < 49; ++i)
+        shownAccented += "\xc3\xa9";
+    shownAccented += "...";
+    const std::string longUrl = "http://radio.example/" + std::string(9000, 'u');
+    const std::string shownUrl = longUrl.substr(0, 100) + "...";
+    const std::string longLogo(4'000'000, 'a');
+    const std::string atLimit(4096, 'n');
+    const std::string control = accented + "\r\n" + digestTextOf(red) + " http://r\r\n" +
+                                "Long URL\r\n" + digestTextOf(red) + " " + longUrl + "\r\n" +
+                                "Long logo\r\n" + longLogo + " http://l\r\n" + atLimit + "\r\n" +
+                                digestTextOf(red) + " http://r\r\n";
+    std::filesystem::copy(dir.path("site"), dir.path("case"),
+                          std::filesystem::copy_options::recursive);
+    writeFile(dir.path("case/quelmor.ctl"), control);
+    writeFile(dir.path("case/quelmor.dig"), digestTextOf(control) + "\r\n");
+
+    const auto checked = run({"--check", "case"});
+
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.out, "case/quelmor.ctl: the name '" + shownAccented + "' is " +
+                               std::to_string(accented.size()) +
+                               " bytes long, longer than the 4096 bytes it may be\n"
+                               "case/quelmor.ctl: the stream URL '" +
+                               shownUrl +
+                               "' of 'Long URL' is 9021 bytes long, longer than the 8192 bytes it "
+                               "may be\n"
+                               "case/quelmor.ctl: the logo of 'Long logo' is named '" +
+                               longLogo.substr(0, 100) +
+                               "...', which is no digest text, so launchers never show it\n"
+                               "case: 4 stations, 2 logos, 3 problems\n");
 }
 
 // A station's name and a server's reason reach the publisher's terminal: their

@@ -251,6 +251,9 @@ TEST_F(DigestToolTest, HelpSucceedsAndUnknownOptionsPointToIt)
           "--status", "--strict", "-w, --warn", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("FAILED open or read"), std::string::npos);
+    // A check of a list that names a FIFO or /dev/zero waits, as md5sum's
+    // does: the user is told so.
+    EXPECT_NE(help.out.find("A check waits on such a name for ever"), std::string::npos);
     EXPECT_EQ(help.exitCode, 0);
 
     for (const char* option : {"--bogus", "-x", "-cx"}) {

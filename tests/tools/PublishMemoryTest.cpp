@@ -181,3 +181,32 @@ TEST_F(PublishMemoryTest, PeakMemoryGrowsByAFewBytesForEachLogoFile)
     RecordProperty("peakMemoryKiB_250_logos", std::to_string(fewPeak));
     RecordProperty("peakMemoryKiB_5000_logos", std::to_string(manyPeak));
 }
+
+// A line is held only up to the longest a station takes: one of 60 MB, which
+// the stations file's own limit allows, is measured and refused in the memory
+// of a few stations.
+TEST_F(PublishMemoryTest, AVastLineIsRefusedWithoutBeingHeld)
+{
+#ifdef QUELMOR_TOOLS_SANITIZED
+    GTEST_SKIP() << "the sanitizer's own memory, not the publisher's, dominates a sanitized run";
+#endif
+    constexpr std::size_t kVast = 60'000'000;
+    dir.write("red.jpg", red);
+    dir.write("few.txt", "Red\thttp://r\tred.jpg\n");
+    dir.write("vast.txt",
+              "Red\thttp://r\tred.jpg\n" + std::string(kVast, 'n') + "\thttp://r\tred.jpg\n");
+
+    const long fewPeak = peakOf({"-q", "few.txt", "few"});
+    const auto vast = launch(
+        {.program = QUELMOR_PEAK_MEMORY, .arguments = {QUELMOR_PUBLISH_TOOL, "vast.txt", "vast"}});
+    const long vastPeak = peakKiB(vast.err);
+
+    EXPECT_EQ(vast.exitCode, 1);
+    EXPECT_NE(vast.err.find("quelmor-publish: vast.txt:2: the line is " +
+                            std::to_string(kVast + 17) + " bytes long"),
+              std::string::npos)
+        << vast.err.substr(0, 1000);
+    ASSERT_GT(vastPeak, 0) << vast.err.substr(0, 1000);
+    EXPECT_LT(vastPeak - fewPeak, kGrowthLimitKiB) << fewPeak << " KiB, then " << vastPeak;
+    RecordProperty("peakMemoryKiB_60MB_line", std::to_string(vastPeak));
+}

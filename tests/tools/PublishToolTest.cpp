@@ -238,6 +238,57 @@ TEST_F(PublishToolTest, EveryBadLineIsReportedInOneRun)
                           "quelmor-publish: nothing was published\n");
 }
 
+// Names and stream URLs are published up to their limits, and a longer one is
+// refused with its line. A line longer than a station at every limit is
+// refused by its length alone, and the lines after it are read on.
+TEST_F(PublishToolTest, NamesUrlsAndLinesPastTheirLimitsAreRefused)
+{
+    dir.write("red.jpg", red);
+    const auto urlOf = [](std::size_t length) {
+        const std::string start = "http://radio.example/";
+        return start + std::string(length - start.size(), 'u');
+    };
+    const std::string longName(4096, 'n');
+    dir.write("limits.txt", longName + "\t" + urlOf(8192) + "\tred.jpg\n");
+    const struct
+    {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {longName + "n\thttp://x\tred.jpg",
+         "the name is 4097 bytes long, longer than the 4096 bytes it may be"},
+        {"Long URL\t" + urlOf(8193) + "\tred.jpg",
+         "the stream URL is 8193 bytes long, longer than the 8192 bytes it may be"},
+        {"Long line\thttp://x\t" + std::string(20000, 'f') + ".jpg",
+         "the line is 20023 bytes long, longer than the 16387 bytes of a station whose name, "
+         "stream URL and logo file are each as long as they may be"},
+        {std::string(200000, 'x') + "\thttp://x\tred.jpg",
+         "the line is 200017 bytes long, longer than the 16387 bytes"},
+        {"# a comment " + std::string(20000, 'c'), "the line is 20012 bytes long"},
+    };
+
+    const auto published = run({"limits.txt", "out"});
+
+    ASSERT_EQ(published.exitCode, 0) << published.err;
+    EXPECT_EQ(readBack(out("quelmor.ctl")),
+              (std::vector<Station>{{longName, digestTextOf(red), urlOf(8192)}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 20));
+        // Line 2, and a bad line 3 after it that must be read as a line of
+        // its own.
+        dir.write("bad.txt", "Good\thttp://x\tred.jpg\n" + c.line + "\nTwo\tfields\n");
+
+        const auto result = run({"bad.txt", "bad"});
+
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.find("quelmor-publish: bad.txt:2: " + c.message), 0u) << result.err;
+        EXPECT_NE(result.err.find("quelmor-publish: bad.txt:3: expected name<TAB>stream URL"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_LT(result.err.size(), 1000u) << "the line itself is not shown";
+    }
+}
+
 // Launchers hand a player network addresses only: any other stream URL is
 // refused with its line, while an empty one lists a station without a stream.
 TEST_F(PublishToolTest, OnlyNetworkAddressesOrNoneArePublishedAsStreams)
@@ -269,6 +320,11 @@ TEST_F(PublishToolTest, OnlyNetworkAddressesOrNoneArePublishedAsStreams)
         {"--log-file=/tmp/x", false},
         {"-", false},
         {"\"\"", false},
+        // Players take these as local files or shares.
+        {"http:secret.wav", false},
+        {"http:/local.wav", false},
+        {"http:\\\\host\\share\\x.wav", false},
+        {"http:///x.wav", false},
     };
     std::string all, allowed, refusals;
     std::vector<Station> expected;
@@ -279,9 +335,10 @@ TEST_F(PublishToolTest, OnlyNetworkAddressesOrNoneArePublishedAsStreams)
             allowed += line;
             expected.push_back({"S" + std::to_string(i), digestTextOf(red), cases[i].url});
         } else {
-            refusals += "quelmor-publish: all.txt:" + std::to_string(i + 1) +
-                        ": the stream URL is not a network address (http, https, rtsp, rtsps, "
-                        "rtmp, rtmps, mms or mmsh), and launchers play no other\n";
+            refusals +=
+                "quelmor-publish: all.txt:" + std::to_string(i + 1) +
+                ": the stream URL is not a network address (http, https, rtsp, rtsps, "
+                "rtmp, rtmps, mms or mmsh, then // and a host), and launchers play no other\n";
         }
     }
     dir.write("all.txt", all);

@@ -129,7 +129,11 @@ reported on standard error even with --status.
 Files of any size, and lists with lines of any length, are read piece by piece
 in constant memory. A file that cannot be read (missing, no permission, a
 folder) is reported on standard error with the reason, and the other files are
-still done.
+still done. A FILE, and a file named in a LIST, is read as md5sum reads it,
+whatever it is: a FIFO until its writer closes it (so that -c can check what
+'<(command)' or /dev/stdin gives), a device such as /dev/zero that never ends
+until the tool is stopped. A check waits on such a name for ever, so a LIST
+from elsewhere is best looked through first.
 
 Exit status: 0 when every file was read and, with --check, matched; 1 when any
 could not be read or did not match; 2 when the command line is not understood,

@@ -9,6 +9,7 @@
 #include "http/BodySink.h"
 #include "http/HttpClient.h"
 #include "http/HttpTransfer.h"
+#include "tools/publish/StationLimits.h"
 #include "tools/publish/StreamUrls.h"
 
 #include <QEventLoop>
@@ -21,6 +22,11 @@ namespace {
 constexpr SizeLimit kControlFileLimit = {kMaxControlFileSize,
                                          "the most launchers take for a control file"};
 constexpr SizeLimit kLogoLimit = {LogoCache::kMaxLogoSize, "the most launchers take for a logo"};
+
+// A name, address or logo name from the catalogue is shown in a problem cut to
+// this many bytes: enough to tell which station it is, where a name of
+// megabytes would bury the report.
+constexpr std::size_t kShownLength = 100;
 
 UnreadableFile tooLarge(SizeLimit limit)
 {
@@ -180,16 +186,25 @@ CheckReport checkCatalogue(CatalogueSource& source)
     ControlFileReader stations(control);
     while (const auto station = stations.next()) {
         ++*report.stations;
-        if (!isPublishableStreamUrl(station->streamUrl))
-            problem(kControlFileName, "the stream URL '" + station->streamUrl + "' of '" +
-                                          station->name + "' is " +
-                                          std::string(kNotANetworkAddress));
+        const std::string shownName = shortened(station->name, kShownLength);
+        const std::string url = "the stream URL '" + shortened(station->streamUrl, kShownLength) +
+                                "' of '" + shownName + "'";
+        if (const auto what =
+                lengthProblem("the name '" + shownName + "'", station->name.size(), kLongestName);
+            !what.empty())
+            problem(kControlFileName, what);
+        if (const auto what = lengthProblem(url, station->streamUrl.size(), kLongestStreamUrl);
+            !what.empty())
+            problem(kControlFileName, what);
+        else if (!isPublishableStreamUrl(station->streamUrl))
+            problem(kControlFileName, url + " is " + std::string(kNotANetworkAddress));
         if (!checked.insert(station->logoDigest).second)
             continue;
         ++report.logos;
-        const std::string whose = "the logo of '" + station->name + "'";
+        const std::string whose = "the logo of '" + shownName + "'";
         if (!isDigestText(station->logoDigest)) {
-            problem(kControlFileName, whose + " is named '" + station->logoDigest +
+            problem(kControlFileName, whose + " is named '" +
+                                          shortened(station->logoDigest, kShownLength) +
                                           "', which is no digest text, so launchers never show it");
             continue;
         }

@@ -140,27 +140,42 @@ std::string_view FilePieces::next()
     return {buffer_.get(), size};
 }
 
-std::optional<std::string_view> FileLines::next()
+std::optional<FileLine> FileLines::next()
 {
     spanning_.clear();
-    bool spans = false;
+    FileLine line;
+    bool begun = false;
     for (;;) {
         if (rest_.empty() && !ended_) {
             rest_ = file_.next();
             ended_ = rest_.empty();
         }
-        if (rest_.empty())
-            return spans ? std::optional<std::string_view>(spanning_) : std::nullopt;
+        if (rest_.empty()) {
+            if (!begun)
+                return std::nullopt;
+            break;
+        }
         const auto end = rest_.find('\n');
         const std::string_view part = rest_.substr(0, end);
         rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-        if (end != std::string_view::npos && !spans)
-            return part;
-        spanning_ += part;
-        spans = true;
+        line.length += part.size();
+        line.tooLong = line.length > longestLine_;
+        if (end != std::string_view::npos && !begun) {
+            line.text = line.tooLong ? std::string_view() : part;
+            return line;
+        }
+        begun = true;
+        // Past the limit the rest is only counted: what is held stays small
+        // whatever the line's length.
+        if (line.tooLong)
+            spanning_.clear();
+        else
+            spanning_ += part;
         if (end != std::string_view::npos)
-            return spanning_;
+            break;
     }
+    line.text = line.tooLong ? std::string_view() : std::string_view(spanning_);
+    return line;
 }
 
 std::string readFileStart(const std::string& path, std::size_t count)

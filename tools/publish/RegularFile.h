@@ -111,23 +111,37 @@ template <class A, class B> bool samePieces(A& a, B& b)
     }
 }
 
+// One line of a FileLines, without its LF; valid until the next line is
+// read. A line longer than the limit is given only its length: its text is
+// never held whole.
+struct FileLine
+{
+    std::string_view text;    // empty when the line is too long
+    std::uint64_t length = 0; // in bytes, the whole line's
+    bool tooLong = false;
+};
+
 // The lines of a regular file, read piece by piece: only the piece at hand and
-// a line that spans pieces are held, so a file of any number of lines is read
-// in the same memory.
+// a line that spans pieces, up to the longest line taken, are held, so a file
+// of any number of lines, and of lines of any length, is read in the same
+// memory.
 class FileLines
 {
 public:
-    explicit FileLines(FilePieces file) : file_(std::move(file)) {}
+    FileLines(FilePieces file, std::size_t longestLine)
+        : file_(std::move(file)), longestLine_(longestLine)
+    {}
 
-    // The next line without its LF, valid until the next call; none after the
-    // last. A last line without LF is a line; nothing after a final LF is.
-    // Raises UnreadableFile as FilePieces::next does.
-    std::optional<std::string_view> next();
+    // The next line; none after the last. A last line without LF is a line;
+    // nothing after a final LF is. Raises UnreadableFile as FilePieces::next
+    // does.
+    std::optional<FileLine> next();
 
     const FileIdentity& identity() const { return file_.identity(); }
 
 private:
     FilePieces file_;
+    std::size_t longestLine_;
     std::string_view rest_; // of the piece at hand
     std::string spanning_;  // a line begun in an earlier piece
     bool ended_ = false;

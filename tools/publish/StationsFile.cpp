@@ -2,6 +2,7 @@
 #include "tools/publish/StationsFile.h"
 
 #include "core/Utf8.h"
+#include "tools/publish/StationLimits.h"
 
 namespace quelmor {
 namespace {
@@ -64,6 +65,13 @@ std::string textProblem(std::string_view what, std::string_view text)
     return {};
 }
 
+// A field past its limit is not looked through further.
+std::string fieldProblem(std::string_view what, std::string_view text, std::size_t longest)
+{
+    const std::string tooLong = lengthProblem(what, text.size(), longest);
+    return tooLong.empty() ? textProblem(what, text) : tooLong;
+}
+
 } // namespace
 
 LineReading readStationsLine(int number, std::string_view line)
@@ -91,9 +99,10 @@ LineReading readStationsLine(int number, std::string_view line)
                 std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields"));
         return result;
     }
-    if (const auto what = textProblem("the name", fields[0]); !what.empty())
+    if (const auto what = fieldProblem("the name", fields[0], kLongestName); !what.empty())
         problem(what);
-    if (const auto what = textProblem("the stream URL", fields[1]); !what.empty())
+    if (const auto what = fieldProblem("the stream URL", fields[1], kLongestStreamUrl);
+        !what.empty())
         problem(what);
     else if (hasSurroundingSpace(fields[1]))
         problem("the stream URL starts or ends with white space, which players would get "
@@ -109,17 +118,28 @@ LineReading readStationsLine(int number, std::string_view line)
 }
 
 StationsReader::StationsReader(const std::string& path, SizeLimit limit)
-    : lines_(FilePieces(path, limit))
+    : lines_(FilePieces(path, limit), kLongestStationsLine)
 {}
 
 std::optional<LineReading> StationsReader::next()
 {
-    std::optional<std::string_view> line = lines_.next();
+    const std::optional<FileLine> line = lines_.next();
     if (!line)
         return std::nullopt;
-    if (++number_ == 1 && line->starts_with(kByteOrderMark))
-        line->remove_prefix(kByteOrderMark.size());
-    return readStationsLine(number_, *line);
+    ++number_;
+    if (line->tooLong) {
+        LineReading reading;
+        reading.problems.push_back(
+            {number_, "the line is " + std::to_string(line->length) +
+                          " bytes long, longer than the " + std::to_string(kLongestStationsLine) +
+                          " bytes of a station whose name, stream URL and logo file are each "
+                          "as long as they may be"});
+        return reading;
+    }
+    std::string_view text = line->text;
+    if (number_ == 1 && text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return readStationsLine(number_, text);
 }
 
 } // namespace quelmor

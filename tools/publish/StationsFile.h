@@ -40,12 +40,14 @@ struct LineReading
 // a station is warned about, since it may be a station whose name starts with
 // '#'. Such a name is written with a backslash before the '#', which is
 // dropped: the first backslash of a line that starts with backslashes and then
-// '#'. A stream URL with white space at its start or end is a problem.
+// '#'. A stream URL with white space at its start or end is a problem, and
+// so is a name or stream URL longer than its limit (StationLimits.h).
 LineReading readStationsLine(int number, std::string_view line);
 
 // A stations file read line by line as it is needed, so that a file of any
-// number of stations takes the memory of one line. Lines end at LF, or CR LF;
-// a UTF-8 byte-order mark at the start is dropped.
+// number of stations takes the memory of one line, and a line longer than
+// kLongestStationsLine is a problem, never held. Lines end at LF, or CR LF; a
+// UTF-8 byte-order mark at the start is dropped.
 class StationsReader
 {
 public:

@@ -13,7 +13,7 @@ bool isPublishableStreamUrl(std::string_view url);
 
 // Why any other stream URL is refused, in words that follow "is".
 inline constexpr std::string_view kNotANetworkAddress =
-    "not a network address (http, https, rtsp, rtsps, rtmp, rtmps, mms or mmsh), and launchers "
-    "play no other";
+    "not a network address (http, https, rtsp, rtsps, rtmp, rtmps, mms or mmsh, then // and a "
+    "host), and launchers play no other";
 
 } // namespace quelmor
