@@ -124,6 +124,22 @@ QString recordedFolder(const RuntimeFolderPlaces& places)
     return fresh;
 }
 
+// The folder an earlier start recorded, while it is still this user's
+// alone; nothing is made or written when there is no record.
+QString folderOnRecord(const RuntimeFolderPlaces& places)
+{
+    struct stat st
+    {};
+    if (places.record.isEmpty() || ::lstat(QFile::encodeName(places.record).constData(), &st) != 0)
+        return {};
+    const FileDescriptor record = lockedRecord(places.record, places.owner);
+    if (!record.isOpen())
+        return {};
+    const QString recorded = readRecord(record.get());
+    return recorded.startsWith(u'/') && isPrivateFolder(recorded, places.owner) ? recorded
+                                                                                : QString();
+}
+
 } // namespace
 
 RuntimeFolderPlaces runtimeFolderPlaces()
@@ -152,6 +168,11 @@ bool isPrivateFolder(const QString& path, uid_t owner)
 
 QString findRuntimeFolder(const RuntimeFolderPlaces& places)
 {
+    // A recorded folder comes first: launchers that started while another
+    // user held the usual names still run there after the names are freed,
+    // and a start that took a freed name would run beside them.
+    if (QString recorded = folderOnRecord(places); !recorded.isEmpty())
+        return recorded;
     for (int n = 0; n <= kOtherFolderNames; ++n) {
         const QString folder = n == 0 ? places.usual : places.usual + QStringLiteral("-%1").arg(n);
         // Made for this user alone; a name that is taken is only looked at.

@@ -25,11 +25,12 @@ struct RuntimeFolderPlaces
 // the temporary folder; the record beside the user's settings.
 RuntimeFolderPlaces runtimeFolderPlaces();
 
-// The first of the usual names that is a folder of the owner's alone, made
-// when missing. When another user has taken them all, the folder the record
-// names, checked again as the usual ones are, else a fresh one (mkdtemp)
-// that the record then names: the same folder for every launcher of the
-// user, so that one launcher per catalogue holds. Empty when none can be had.
+// The folder an earlier start recorded, while it is still the owner's alone;
+// else the first of the usual names that is a folder of the owner's alone,
+// made when missing. When another user has taken them all, a fresh one
+// (mkdtemp) that the record then names: the same folder for every launcher
+// of the user, so that one launcher per catalogue holds. Empty when none can
+// be had.
 QString findRuntimeFolder(const RuntimeFolderPlaces& places);
 
 // Whether the path is a folder of the owner's alone: not a link, owned by

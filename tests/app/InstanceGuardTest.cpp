@@ -227,6 +227,19 @@ TEST_F(InstanceGuardTest, OneLauncherPerCatalogueHoldsWhenTheUsualFoldersAreTake
     EXPECT_EQ(PlayerSession::runtimeFolder(), fresh);
 }
 
+// Launchers that started in the recorded folder run there still when the
+// other user frees the usual names: the next start must join them.
+TEST_F(InstanceGuardTest, TheRecordedFolderOutlastsTheUsualNamesFreedAgain)
+{
+    takeUsualFolders();
+    const QString recorded = findRuntimeFolder(places());
+    ASSERT_FALSE(recorded.isEmpty());
+    for (int n = 0; n <= 8; ++n)
+        std::filesystem::remove(runtime.path("quelmor") + (n ? "-" + std::to_string(n) : ""));
+
+    EXPECT_EQ(findRuntimeFolder(places()), recorded);
+}
+
 // The record is only a name: the folder it names is trusted only while it is
 // still this user's alone, and a record others may change is not read.
 TEST_F(InstanceGuardTest, TheRecordedFolderIsCheckedAgainBeforeItIsUsed)
