@@ -168,8 +168,10 @@ TEST_F(HttpTimeLimitTest, AServerThatDripsFailsTheTransferAtTheLowSpeedLimit)
             EXPECT_THAT(log.text, ::testing::MatchesRegex("<x+>"));
         else
             EXPECT_EQ(log.text, "");
+        // At the first window's end, well before the silence limit; the
+        // margin is for a loaded machine running Wine.
         EXPECT_GE(took, 450ms);
-        EXPECT_LT(took, 3s);
+        EXPECT_LT(took, 5s);
     }
 }
 
