@@ -18,6 +18,7 @@ struct Failure
         Tls,                // "TLS handshake failed: ..."
         Connect,            // no connection for another reason: the system's
         Silence,            // "no answer for 30 s"
+        LowSpeed,           // "the server sent 12 bytes in 30 s"
         Closed,             // "connection closed before the response was complete"
         Malformed,          // "malformed response: ..."
         Status,             // "HTTP 404 Not Found": a status that fails the transfer

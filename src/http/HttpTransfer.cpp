@@ -14,7 +14,8 @@ namespace quelmor {
 HttpTransfer::HttpTransfer(std::weak_ptr<KeptConnection> clientsKept, const TimeLimits& limits,
                            std::string url, BodySink& sink, HttpClient::Ended ended)
     : clientsKept_(std::move(clientsKept)), limits_(limits), url_(std::move(url)), sink_(sink),
-      whenEnded_(std::move(ended)), silenceLimit_([this] { fallSilent(); })
+      whenEnded_(std::move(ended)), silenceLimit_([this] { fallSilent(); }),
+      lowSpeedLimit_([this] { endSpeedWindow(); })
 {
     // The request goes out at once; its end is told from the event loop,
     // after the owner has had the transfer handed back.
@@ -58,6 +59,7 @@ void HttpTransfer::openConnection()
 {
     // The connection keeps its own limit until the request can go.
     silenceLimit_.stop();
+    lowSpeedLimit_.stop();
     ConnectionEvents& events = *this;
     connection_ = std::make_unique<Connection>(
         Connection::Address{parts_.scheme == "https", parts_.host, *parts_.port},
@@ -77,6 +79,8 @@ void HttpTransfer::send()
     });
     connection_->send(requestBytes(parts_));
     silenceLimit_.start(limits_.silence);
+    windowBytes_ = 0;
+    lowSpeedLimit_.start(limits_.lowSpeed.time);
 }
 
 void HttpTransfer::received()
@@ -85,6 +89,7 @@ void HttpTransfer::received()
     if (!connection_->takeInto(bytes))
         return;
     silenceLimit_.start(limits_.silence);
+    windowBytes_ += bytes.size();
     if (reader_->feed(bytes))
         responseEnded();
 }
@@ -176,6 +181,27 @@ void HttpTransfer::fallSilent()
     fail({Failure::Kind::Silence, "no answer for " + secondsText(limits_.silence)});
 }
 
+// A window of the low-speed time has passed. A server that drips, a byte now
+// and then, is never silent for long: it is given up when a window brought
+// fewer bytes than the limit asks, whether the header or the body was coming.
+void HttpTransfer::endSpeedWindow()
+{
+    const LowSpeedLimit& limit = limits_.lowSpeed;
+    if (windowBytes_ >= limit.bytes) {
+        windowBytes_ = 0;
+        lowSpeedLimit_.start(limit.time);
+        return;
+    }
+    // Nothing at all for as long as the silence limit is the silence's
+    // failure, whichever of the two timers the event loop runs first.
+    if (windowBytes_ == 0 && limits_.silence <= limit.time)
+        return fallSilent();
+    endBody();
+    fail({Failure::Kind::LowSpeed, "the server sent " + std::to_string(windowBytes_) +
+                                       (windowBytes_ == 1 ? " byte" : " bytes") + " in " +
+                                       secondsText(limit.time)});
+}
+
 void HttpTransfer::fail(Failure failure)
 {
     failure_ = std::move(failure);
@@ -187,6 +213,7 @@ void HttpTransfer::end()
     if (std::exchange(ended_, true))
         return;
     silenceLimit_.stop();
+    lowSpeedLimit_.stop();
     endBody();
     connection_.reset();
     if (const auto client = clientsKept_.lock(); client && kept_.holdsOne())

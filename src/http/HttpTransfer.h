@@ -10,6 +10,7 @@
 #include "platform/Connection.h"
 #include "platform/EventLoop.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ private:
     void responseEnded();
     void endBody();
     void fallSilent();
+    void endSpeedWindow();
     void fail(Failure failure);
     void end();
 
@@ -71,6 +73,11 @@ private:
     HttpClient::Ended whenEnded_;
     // Runs from the request sent, and again from every byte that arrives.
     Timer silenceLimit_;
+    // Runs from the request sent, and again at the end of each window that
+    // brought enough bytes.
+    Timer lowSpeedLimit_;
+    // Bytes of the response that arrived in the window under way.
+    std::uint64_t windowBytes_ = 0;
     UrlParts parts_;
     int relocations_ = 0;
     // A kept connection the server closed before answering is opened afresh, once.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Responses no well-behaved server gives, for the control file and for a logo:
-// cut off, with broken chunk sizes, with a header block of 1 MiB, and with far
-// more body than declared.
+// cut off, with broken chunk sizes, with a header block of 1 MiB, with far
+// more body than declared, and a byte at a time.
 #include "digest/Md5.h"
 #include "faults/BrokenResponses.h"
 #include "faults/Fixture.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <chrono>
 #include <filesystem>
 
 using namespace quelmor;
@@ -184,3 +186,35 @@ TEST_P(StoredControlFile, IsNeverReplacedByAPageThatIsNoControlFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stray, StoredControlFile, ::testing::ValuesIn(kStrayResponses), ByName());
+
+// A control file that comes a byte a second is never silent, yet would take
+// hours: the start ends with the failure message once the first half minute
+// brought less than the low-speed limit asks, with the reason in the details,
+// and nothing is left in the working folder. The program's own limits, so the
+// start takes its half minute.
+TEST_F(FaultTest, AControlFileThatDripsEndsTheStartWithTheFailureMessage)
+{
+    const std::string control = publish({{"A", "ua", Qt::red}});
+    CatalogueServer::Response dripped;
+    dripped.body = control;
+    dripped.drip = std::chrono::seconds(1);
+    server.put("/quelmor.ctl", dripped);
+    writeServerSettings(1, 3, "Dripped");
+    const FolderContents settingsOnly = workFolder();
+    const auto began = std::chrono::steady_clock::now();
+
+    start();
+
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, std::chrono::seconds(29));
+    EXPECT_LT(took, std::chrono::seconds(40));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kFailureMessage);
+    const QString details = boxes.shown()[0].details;
+    EXPECT_TRUE(details.contains(QRegularExpression(
+        QStringLiteral("quelmor\\.ctl.*: the server sent [0-9]{1,2} bytes in 30 s"))))
+        << details.toStdString();
+    EXPECT_EQ(workFolder(), settingsOnly);
+    EXPECT_TRUE(stations().empty());
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl"}));
+}

@@ -4,6 +4,7 @@
 #include "support/UnansweredAddress.h"
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ TEST(TimeLimitsTest, DefaultsAreHalfAMinuteAndTheRfcsAttemptDelay)
     EXPECT_EQ(limits.connect, 30s);
     EXPECT_EQ(limits.silence, 30s);
     EXPECT_EQ(limits.nextAddressDelay, 250ms);
+    EXPECT_EQ(limits.lowSpeed.bytes, 1024u);
+    EXPECT_EQ(limits.lowSpeed.time, 30s);
     EXPECT_EQ(quelmor::HttpClient().timeLimits().silence, 30s);
 }
 
@@ -109,6 +112,84 @@ TEST_F(HttpTimeLimitTest, EveryByteStartsTheSilenceLimitAgain)
     EXPECT_EQ(log.text, "<" + body + ">");
     // The server's pauses add up to well past the limit.
     EXPECT_GT(took, 500ms);
+}
+
+namespace {
+
+// Each byte a piece of its own: the scripted server sends one every 30 ms or
+// so, some 16 in half a second.
+std::vector<std::string> dripped(const std::string& bytes)
+{
+    std::vector<std::string> pieces;
+    for (const char byte : bytes)
+        pieces.emplace_back(1, byte);
+    return pieces;
+}
+
+// 100 bytes in each half second; the silence limit out of the way.
+constexpr TimeLimits kLowSpeed{
+    .connect = 5s, .silence = 10s, .nextAddressDelay = 100ms, .lowSpeed = {100, 500ms}};
+
+} // namespace
+
+// A server that keeps sending, but too little to make progress, is given up at
+// the end of the first window that brought fewer bytes than the limit, while
+// the header comes as while the body does; a body that had begun gets its end.
+TEST_F(HttpTimeLimitTest, AServerThatDripsFailsTheTransferAtTheLowSpeedLimit)
+{
+    const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n";
+    struct Case
+    {
+        std::string name;
+        std::vector<std::string> pieces;
+        bool bodyBegan;
+    };
+    std::vector<std::string> body = {header};
+    for (const std::string& piece : dripped(std::string(200, 'x')))
+        body.push_back(piece);
+    const std::vector<Case> cases = {
+        {"header dripped", dripped(header), false},
+        {"body dripped", body, true},
+        {"accepts and never answers", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({keepAfter(c.pieces)});
+        log = {};
+        const std::optional<Failure> failure = timedGet(server.url(), kLowSpeed);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, Failure::Kind::LowSpeed);
+        std::smatch sent;
+        ASSERT_TRUE(std::regex_match(failure->text, sent,
+                                     std::regex("the server sent ([0-9]+) bytes? in 0.5 s")))
+            << failure->text;
+        EXPECT_LT(std::stoi(sent[1]), 100);
+        if (c.bodyBegan)
+            EXPECT_THAT(log.text, ::testing::MatchesRegex("<x+>"));
+        else
+            EXPECT_EQ(log.text, "");
+        // At the first window's end, well before the silence limit; the
+        // margin is for a loaded machine running Wine.
+        EXPECT_GE(took, 450ms);
+        EXPECT_LT(took, 5s);
+    }
+}
+
+// A response slower than the window, but bringing enough in each, arrives
+// whole: each window is counted afresh.
+TEST_F(HttpTimeLimitTest, ASlowResponseThatBringsEnoughInEachWindowArrivesWhole)
+{
+    std::vector<std::string> pieces = {"HTTP/1.0 200 OK\r\nContent-Length: 2560\r\n\r\n"};
+    std::string body;
+    for (int i = 0; i < 40; ++i) {
+        pieces.push_back(std::string(64, char('a' + i % 26)));
+        body += pieces.back();
+    }
+    ScriptedServer server({closeAfter(pieces)});
+    EXPECT_EQ(timedGet(server.url(), kLowSpeed), std::nullopt);
+    EXPECT_EQ(log.text, "<" + body + ">");
+    // The response took more than two windows.
+    EXPECT_GT(took, 1s);
 }
 
 // The limit is the client's: a transfer keeps the one it started with.

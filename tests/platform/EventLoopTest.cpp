@@ -129,6 +129,32 @@ TEST(Timer, ExpiresOnceAfterItsIntervalFromTheLastStart)
     EXPECT_EQ(expired, 1);
 }
 
+// The time limits a timer keeps are told to a person in seconds: none ends
+// early, wherever its start falls against the clock (a coarse timer is moved
+// by up to a twentieth of its interval, to wake with others).
+TEST(Timer, NeverExpiresBeforeItsInterval)
+{
+    constexpr int kTimers = 20;
+    constexpr auto kInterval = 700ms;
+    std::vector<std::unique_ptr<Timer>> timers;
+    std::vector<std::chrono::steady_clock::time_point> started(kTimers);
+    std::vector<std::chrono::steady_clock::duration> took(kTimers);
+    int expired = 0;
+    for (int i = 0; i < kTimers; ++i) {
+        timers.push_back(std::make_unique<Timer>([&, i] {
+            took[std::size_t(i)] = std::chrono::steady_clock::now() - started[std::size_t(i)];
+            ++expired;
+        }));
+        started[std::size_t(i)] = std::chrono::steady_clock::now();
+        timers.back()->start(kInterval);
+        std::this_thread::sleep_for(7ms);
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return expired == kTimers; }, kPatience));
+    // Windows counts its timers in ticks of the system clock, some 16 ms.
+    for (int i = 0; i < kTimers; ++i)
+        EXPECT_GE(took[std::size_t(i)], kInterval - 16ms) << "timer " << i;
+}
+
 TEST(Timer, AStoppedOrDestroyedTimerNeverExpires)
 {
     bool stoppedExpired = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
         // After the response these bytes follow again and again, as long as the
         // client reads: a server that never stops.
         std::optional<std::string> endless = std::nullopt;
+        // The response (not `endless`) goes out a byte at a time, this far
+        // apart: a server that drips.
+        std::optional<std::chrono::milliseconds> drip = std::nullopt;
     };
 
     CatalogueServer();

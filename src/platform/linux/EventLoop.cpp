@@ -51,6 +51,9 @@ Timer::Timer(std::function<void()> expired) : state_(std::make_unique<State>())
 {
     state_->timer = new QTimer;
     state_->timer->setSingleShot(true);
+    // What it times are limits told to a person in seconds: a coarse timer
+    // may end up to a twentieth of its interval early, 1.5 s of a 30 s limit.
+    state_->timer->setTimerType(Qt::PreciseTimer);
     state_->call = std::make_shared<State::Call>(State::Call{std::move(expired)});
     QObject::connect(state_->timer, &QTimer::timeout, [weak = std::weak_ptr(state_->call)] {
         if (const auto call = weak.lock()) {

@@ -3,6 +3,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@ struct CatalogueServer::State : QObject
     void accept();
     void read(QTcpSocket* socket);
     void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
+    void drip(QTcpSocket* socket, std::shared_ptr<const std::string> bytes, std::size_t sent,
+              std::chrono::milliseconds gap, bool keepOpen);
     const Response& responseAt(const std::string& path) const;
     std::optional<Response> chainResponseFor(const std::string& path) const;
 
@@ -102,15 +105,23 @@ void CatalogueServer::State::read(QTcpSocket* socket)
     const Response& response = chained ? *chained : responseAt(path);
     if (response.hold)
         return;
+    const std::string header =
+        response.raw ? std::string()
+                     : "HTTP/1.0 " + std::to_string(response.status) + " " + response.reason +
+                           "\r\n" + "Content-Length: " + std::to_string(response.body.size()) +
+                           "\r\n" + response.extraHeaders + "\r\n";
+    if (response.drip) {
+        auto bytes = std::make_shared<const std::string>(response.raw ? *response.raw
+                                                                      : header + response.body);
+        return drip(socket, std::move(bytes), 0, *response.drip, response.keepOpen);
+    }
     const auto write = [socket](const std::string& bytes) {
         socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
     };
     if (response.raw) {
         write(*response.raw);
     } else {
-        write("HTTP/1.0 " + std::to_string(response.status) + " " + response.reason + "\r\n" +
-              "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
-              response.extraHeaders + "\r\n");
+        write(header);
         write(response.body);
     }
     if (response.endless)
@@ -135,6 +146,21 @@ void CatalogueServer::State::sendWithoutEnd(QTcpSocket* socket, const std::strin
     };
     connect(socket, &QTcpSocket::bytesWritten, this, topUp);
     topUp();
+}
+
+void CatalogueServer::State::drip(QTcpSocket* socket, std::shared_ptr<const std::string> bytes,
+                                  std::size_t sent, std::chrono::milliseconds gap, bool keepOpen)
+{
+    if (sent == bytes->size()) {
+        if (!keepOpen)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(bytes->data() + sent, 1);
+    // Ends with the socket, when the client gives up.
+    QTimer::singleShot(gap, socket, [this, socket, bytes, sent, gap, keepOpen] {
+        drip(socket, bytes, sent + 1, gap, keepOpen);
+    });
 }
 
 const CatalogueServer::Response& CatalogueServer::State::responseAt(const std::string& path) const

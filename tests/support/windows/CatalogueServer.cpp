@@ -129,6 +129,15 @@ std::optional<ServerThread::Reply> CatalogueServer::State::respond(std::string_v
             response->extraHeaders + "\r\n"));
         reply.pieces.push_back(std::shared_ptr<const std::string>(response, &response->body));
     }
+    if (response->drip) {
+        std::string bytes;
+        for (const auto& piece : reply.pieces)
+            bytes += *piece;
+        reply.pieces.clear();
+        for (const char byte : bytes)
+            reply.pieces.push_back(std::make_shared<const std::string>(1, byte));
+        reply.pause = *response->drip;
+    }
     if (response->endless) {
         reply.then = ServerThread::Reply::Then::Endless;
         reply.filler = std::make_shared<const std::string>(*response->endless);
