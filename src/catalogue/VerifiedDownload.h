@@ -48,6 +48,8 @@ public:
     // Why the received file was not put in place, for a person, once place()
     // said so; empty when the transfer alone is to blame or nothing went wrong.
     const std::string& failure() const { return failure_; }
+    // The most this download may hold in memory.
+    std::uint64_t memoryRoom() const { return memoryRoom_; }
     // No file could be made beside the destination.
     bool couldNotWrite() const { return couldNotWrite_; }
     // The body received into memory, once place() found it whole and its
