@@ -42,6 +42,9 @@ struct CatalogueUpdate::Loading
     // (stored, or held in memory) once its transfer has ended.
     std::unordered_map<std::string, std::optional<bool>> fetched;
     std::shared_ptr<HeldLogos> held = std::make_shared<HeldLogos>();
+    // Shared by the logos received into memory at once, those held included,
+    // so that together they never pass what may be held.
+    MemoryRoom memoryRoom{HeldLogos::kMaxTotal};
     std::size_t next = 0;
     std::int64_t missing = 0;
     std::int64_t passed = 0;
@@ -278,17 +281,10 @@ void CatalogueUpdate::fetchLogo(const Station& station)
     logos_->start(station.logoDigest, logoUrl(settings_.logoBaseUrl, station.logoDigest));
 }
 
-// The memory a download may fill where the cache cannot take its logo: the
-// room left for held logos, less what the running downloads may fill, shared
-// with those that may still start beside it, so that held logos and running
-// downloads together never pass that room.
 std::unique_ptr<VerifiedDownload> CatalogueUpdate::makeLogoDownload(const std::string& digest)
 {
-    const std::uint64_t room = loading_->held->room();
-    const std::uint64_t free = room - std::min(room, logos_->memoryRoomTaken());
-    const auto sharing = std::uint64_t(std::max(1, logos_->width() - logos_->running()));
     return std::make_unique<VerifiedDownload>(*cache_.pathFor(digest), LogoCache::kMaxLogoSize,
-                                              std::min(LogoCache::kMaxLogoSize, free / sharing));
+                                              &loading_->memoryRoom);
 }
 
 void CatalogueUpdate::logoArrived(LogoFetches::Fetch& fetch)

@@ -16,9 +16,12 @@ bool turnedAway(const HttpTransfer& transfer)
         return false;
     switch (failure->kind) {
     case Failure::Kind::Refused:
-    case Failure::Kind::Closed:
     case Failure::Kind::Connect:
         return true;
+    case Failure::Kind::Closed:
+        // Closed or reset before any response: a server that answered and
+        // broke off has taken the connection.
+        return transfer.status() == 0;
     case Failure::Kind::Status:
         return transfer.status() == 503;
     default:
@@ -43,14 +46,6 @@ void LogoFetches::start(std::string digest, std::string url)
     fetch->digest = std::move(digest);
     fetch->url = std::move(url);
     begin(std::move(fetch));
-}
-
-std::uint64_t LogoFetches::memoryRoomTaken() const
-{
-    std::uint64_t taken = 0;
-    for (const auto& fetch : running_)
-        taken += fetch->download->memoryRoom();
-    return taken;
 }
 
 void LogoFetches::begin(std::unique_ptr<Fetch> fetch)

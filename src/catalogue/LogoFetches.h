@@ -22,8 +22,8 @@ class VerifiedDownload;
 //
 // A server may take one connection at a time and turn the others away. A
 // transfer that ran beside another and failed as a turned-away connection
-// does (connection refused, closed or reset before the response was whole,
-// or 503 Service Unavailable) lowers the width by one, down to one, and is
+// does (connection refused, closed or reset before any response came, or
+// answered 503 Service Unavailable) lowers the width by one, down to one, and is
 // made once more later, alone: no new transfer starts until it has ended, so
 // its second outcome is its own. Every other outcome is final at once.
 class LogoFetches
@@ -66,8 +66,6 @@ public:
 
     int width() const { return width_; }
     int running() const { return int(running_.size()); }
-    // What the running downloads may hold in memory, in all.
-    std::uint64_t memoryRoomTaken() const;
 
 private:
     void begin(std::unique_ptr<Fetch> fetch);

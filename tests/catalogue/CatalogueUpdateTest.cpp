@@ -400,7 +400,9 @@ TEST_F(CatalogueUpdateTest, ParallelLogosKeepTheStationsOrder)
     for (std::int64_t done = 0; done <= missing; ++done)
         steps.emplace_back(done, missing);
     EXPECT_EQ(record.steps, steps);
-    EXPECT_EQ(server.mostAtOnce(), LogoFetches::kMaxWidth);
+    // (The width itself is counted where every transfer stalls, above: here
+    // the server may see a connection's close after the next one's request.)
+    EXPECT_GT(server.mostAtOnce(), 1);
 
     const std::vector<std::string>& paths = server.requests();
     ASSERT_EQ(paths.size(), 2 + asked.size());

@@ -7,6 +7,7 @@
 #include "faults/Fixture.h"
 
 #include <QMessageBox>
+#include <algorithm>
 #include <filesystem>
 
 using namespace quelmor;
@@ -96,8 +97,10 @@ TEST_P(BrokenLogoResponse, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
               stored ? (std::vector<std::size_t>{0, 1, 2}) : (std::vector<std::size_t>{0, 2}));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl",
-                                                           a.urlPath(), b.urlPath(), c.urlPath()}));
+    std::vector<std::string> asked = {"/quelmor.dig", "/quelmor.ctl", a.urlPath(), b.urlPath(),
+                                      c.urlPath()};
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(sortedRequests(server), asked);
 
     server.put(b.urlPath(), b.bytes);
     const auto before = server.requests().size();

@@ -62,6 +62,7 @@ struct Client
     bool closeWhenSent = false;
     // Ended on our side: only the client's end is waited for.
     std::optional<Clock::time_point> closingSince;
+    bool toldClosed = false;
 };
 
 } // namespace
@@ -168,7 +169,7 @@ void ServerThread::State::run()
                 open = send(*client);
             if (client->closingSince && now - *client->closingSince > kClosingWait)
                 open = false;
-            if (!open && closed)
+            if (!open && closed && !client->toldClosed)
                 closed(client->number);
             if (!open)
                 client = clients.erase(client);
@@ -278,6 +279,10 @@ bool ServerThread::State::send(Client& client)
     if (client.closeWhenSent) {
         ::shutdown(client.socket.get(), SD_SEND);
         client.closingSince = Clock::now();
+        // Over for the server, as a server counts its connections.
+        if (closed)
+            closed(client.number);
+        client.toldClosed = true;
     }
     return true;
 }

@@ -44,7 +44,8 @@ public:
     // from the server's thread.
     using Greet = std::function<std::optional<std::string>()>;
 
-    // Told, from the server's thread, that a connection is over.
+    // Told, from the server's thread, that a connection is over: the server
+    // has closed it, or the client.
     using Closed = std::function<void(int connection)>;
 
     explicit ServerThread(Respond respond, Greet greet = nullptr, Closed closed = nullptr);
