@@ -72,6 +72,8 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 (cd "$root" && cmake --preset windows-x64 >/dev/null)
 cmake --build "$root/build-windows-x64" -j2 --target quelmor
 "$root/bench/windows_update_bench.sh" "$build" "$root/build-windows-x64"
+# The same for the first start's 300 logos over its 40 ms link.
+STATIONS=300 LINK_MS=20 "$root/bench/windows_update_bench.sh" "$build" "$root/build-windows-x64"
 
 printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \
     "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
