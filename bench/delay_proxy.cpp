@@ -2,13 +2,16 @@
 // Relays TCP connections to a server, delaying every piece of data by a fixed
 // time in each direction: a link whose round trip is twice the delay, in
 // front of a server on this machine.
-//   delay_proxy --upstream IPV4:PORT --delay-ms MS [--port-file FILE]
+//   delay_proxy --upstream IPV4:PORT --delay-ms MS [--handshake] [--port-file FILE]
 // Listens on 127.0.0.1 on a free port, printed as "port=N" and written to FILE,
 // and relays until it is killed. For each accepted connection it connects to
 // the server at once; what either side sends reaches the other MS later, in
 // order, and so does a side's end of sending (a half-close): a server's close
-// reaches the client after the data before it. One thread, epoll, and a queue
-// of timers.
+// reaches the client after the data before it. With --handshake a client's
+// first bytes on a new connection go one round trip later still, as over a
+// real link, where TCP's handshake takes a round trip before a client may
+// send anything. One thread, epoll, and a queue of timers.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
@@ -90,8 +93,11 @@ struct Connection
 {
     std::uint64_t id = 0;
     bool connected = false; // to the server
-    Direction up;           // client to server
-    Direction down;         // server to client
+    // The client may send from then on: the handshake's round trip after the
+    // connection came.
+    Clock::time_point mayReadFrom;
+    Direction up;   // client to server
+    Direction down; // server to client
     Interest client;
     Interest server;
 };
@@ -107,7 +113,7 @@ struct Timer
 class Proxy
 {
 public:
-    Proxy(sockaddr_in upstream, std::chrono::milliseconds delay);
+    Proxy(sockaddr_in upstream, std::chrono::milliseconds delay, bool handshake);
     std::uint16_t port() const { return port_; }
     [[noreturn]] void run();
 
@@ -124,6 +130,7 @@ private:
 
     sockaddr_in upstream_;
     std::chrono::milliseconds delay_;
+    bool handshake_;
     int epoll_ = -1;
     int listen_ = -1;
     int timer_ = -1;
@@ -139,8 +146,8 @@ private:
 constexpr std::uint64_t kListenKey = 0;
 constexpr std::uint64_t kTimerKey = 1;
 
-Proxy::Proxy(sockaddr_in upstream, std::chrono::milliseconds delay)
-    : upstream_(upstream), delay_(delay)
+Proxy::Proxy(sockaddr_in upstream, std::chrono::milliseconds delay, bool handshake)
+    : upstream_(upstream), delay_(delay), handshake_(handshake)
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -228,6 +235,7 @@ void Proxy::accept()
         }
         auto connection = std::make_unique<Connection>();
         connection->id = nextId_++;
+        connection->mayReadFrom = Clock::now() + (handshake_ ? 2 * delay_ : Clock::duration(0));
         connection->up.from = connection->down.to = client;
         connection->up.to = connection->down.from = server;
         Connection& added = *connection;
@@ -294,13 +302,15 @@ void Proxy::read(Connection& connection, Direction& direction, Clock::time_point
             return;
         }
         // Each piece has a timer of its own: its time to be written.
-        timers_.push({now + delay_, connection.id, &direction == &connection.up});
+        const bool up = &direction == &connection.up;
+        const Clock::time_point due = (up ? std::max(now, connection.mayReadFrom) : now) + delay_;
+        timers_.push({due, connection.id, up});
         if (n == 0) {
-            direction.pieces.push_back({now + delay_, {}, true});
+            direction.pieces.push_back({due, {}, true});
             direction.readEnded = true;
             return;
         }
-        direction.pieces.push_back({now + delay_, std::string(buffer, std::size_t(n)), false});
+        direction.pieces.push_back({due, std::string(buffer, std::size_t(n)), false});
         direction.queued += std::size_t(n);
     }
 }
@@ -412,25 +422,37 @@ int main(int argc, char** argv)
     std::string upstream;
     std::string portFile;
     long delay = -1;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--upstream")
-            upstream = args[i + 1];
-        else if (args[i] == "--delay-ms")
-            delay = number(args[i + 1], kMaxDelayMs);
-        else if (args[i] == "--port-file")
-            portFile = args[i + 1];
+    bool handshake = false;
+    bool understood = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--handshake") {
+            handshake = true;
+            continue;
+        }
+        if (i + 1 == args.size()) {
+            understood = false;
+            break;
+        }
+        const std::string& value = args[++i];
+        if (args[i - 1] == "--upstream")
+            upstream = value;
+        else if (args[i - 1] == "--delay-ms")
+            delay = number(value, kMaxDelayMs);
+        else if (args[i - 1] == "--port-file")
+            portFile = value;
         else
-            fail("unknown option " + args[i]);
+            fail("unknown option " + args[i - 1]);
     }
     const auto colon = upstream.rfind(':');
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (args.size() % 2 || delay < 0 || colon == std::string::npos ||
+    if (!understood || delay < 0 || colon == std::string::npos ||
         ::inet_pton(AF_INET, upstream.substr(0, colon).c_str(), &address.sin_addr) != 1)
-        fail("usage: delay_proxy --upstream IPV4:PORT --delay-ms MS [--port-file FILE]");
+        fail("usage: delay_proxy --upstream IPV4:PORT --delay-ms MS [--handshake] [--port-file "
+             "FILE]");
     address.sin_port = htons(std::uint16_t(number(upstream.substr(colon + 1), 65535)));
 
-    Proxy proxy(address, std::chrono::milliseconds(delay));
+    Proxy proxy(address, std::chrono::milliseconds(delay), handshake);
     if (!portFile.empty()) {
         // Written whole under another name first, so that no reader finds it half made.
         const std::string partial = portFile + ".partial";

@@ -223,10 +223,11 @@ wall_ms() {
 }
 
 # Starts delay_proxy in front of nginx, each piece of data delayed $1 ms each
-# way; sets PROXY_PORT and PROXY_PID. Stop it with stop_proxy.
+# way (and with $2 --handshake, a new connection's first bytes a round trip
+# more); sets PROXY_PORT and PROXY_PID. Stop it with stop_proxy.
 start_proxy() {
     rm -f "$scratch/proxy.port"
-    "$build/bench/delay_proxy" --upstream "127.0.0.1:$NGINX_PORT" --delay-ms "$1" \
+    "$build/bench/delay_proxy" --upstream "127.0.0.1:$NGINX_PORT" --delay-ms "$1" ${2:-} \
         --port-file "$scratch/proxy.port" >/dev/null &
     PROXY_PID=$!
     for _ in $(seq 100); do

@@ -45,7 +45,7 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 "$root/bench/publish_scale_bench.sh" "$build"
 
 # The whole catalogue update against curl, 2,000 logos, on offscreen, X11 and
-# Wayland (targets: time ratio <= 1.0 offscreen, <= 1.1 on X11 and Wayland).
+# Wayland (targets: time ratio <= 0.9 offscreen and on X11, <= 1.1 on Wayland).
 "$root/bench/update_bench.sh" "$build"
 
 # Starts with everything current, timed to the first logo painted, against
@@ -60,8 +60,9 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 # process has ended within 0.5 s).
 "$root/bench/close_bench.sh" "$build"
 
-# The first start over a 20 ms round trip against curl through the same slow
-# link (target: time ratio <= 1.05).
+# The first start of 300 logos over a 40 ms round trip against curl through
+# the same link, one URL after another (target: time ratio <= 0.25) and six at
+# once (target: <= 1.2).
 "$root/bench/first_start_bench.sh" "$build"
 
 # The Windows edition's update of 2,000 logos under Wine against the Linux
@@ -71,6 +72,8 @@ awk '$1 == "md5sum" { ref = $2 } $1 == "quelmor-digest" { ours = $2 }
 (cd "$root" && cmake --preset windows-x64 >/dev/null)
 cmake --build "$root/build-windows-x64" -j2 --target quelmor
 "$root/bench/windows_update_bench.sh" "$build" "$root/build-windows-x64"
+# The same for the first start's 300 logos over its 40 ms link.
+STATIONS=300 LINK_MS=20 "$root/bench/windows_update_bench.sh" "$build" "$root/build-windows-x64"
 
 printf '\nSummary on %d cores; load average (1, 5, 15 min) before: %s, after: %s\n' \
     "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"

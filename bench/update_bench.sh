@@ -6,7 +6,8 @@
 # launch_timer from its start until the last logo is in its cache; theirs is
 # one curl process fetching the same 2,002 URLs one after another with
 # HTTP/1.0, each file into a fresh folder. Timed alternately; the medians and
-# their ratio (targets: at most 1.0 on offscreen, 1.1 on X11 and Wayland).
+# their ratio (targets: at most 0.9 on offscreen and X11, where the launcher
+# fetches its logos over several connections at once, and 1.1 on Wayland).
 # Usage: update_bench.sh BUILD-FOLDER   (RUNS=n sets the runs, default 9)
 set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
@@ -83,7 +84,7 @@ for platform in offscreen x11 wayland; do
     done
     stop_display
     ow=$(median "${ours_wall[@]}") tw=$(median "${theirs_wall[@]}")
-    target=$([ "$platform" = offscreen ] && echo 1.00 || echo 1.10)
+    target=$([ "$platform" = wayland ] && echo 1.10 || echo 0.90)
     read -r ratio met < <(awk -v o="$ow" -v t="$tw" -v g="$target" \
         'BEGIN { r = o / t; printf "%.3f %s\n", r, (r <= g) ? "met" : "MISSED" }')
     printf '  %-10s %12.1f %12.1f %8s %8s  %s (connections: curl %d, ours %d)\n' "$platform" \

@@ -7,6 +7,9 @@
 # cache (inotify on the logo folder). Timed alternately; the medians and
 # their ratio (Wine over Linux). A start of quelmor.exe that does nothing
 # (--version) is timed too: what Wine's process start costs of the figure.
+# With LINK_MS=n the catalogue is served through delay_proxy, n ms each way
+# and a new connection's first bytes one round trip more (as
+# first_start_bench.sh); STATIONS=n sets the stations (default 2,000).
 # Usage: windows_update_bench.sh BUILD-FOLDER WINDOWS-BUILD-FOLDER
 #   (RUNS=n sets the runs, default 9)
 set -euo pipefail
@@ -14,17 +17,24 @@ BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$BENCH_DIR/../build-bench}" && pwd)
 windows_build=$(cd "${2:-$BENCH_DIR/../build-windows-x64}" && pwd)
 runs=${RUNS:-9}
-stations=2000
+stations=${STATIONS:-2000}
+link_ms=${LINK_MS:-}
 PUBLISH=$build/bin/quelmor-publish
 timer=$build/bench/launch_timer
 source "$BENCH_DIR/lib.sh"
 
 enter_scratch
-trap 'stop_display; stop_nginx; WINEPREFIX=$scratch/wine wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'stop_display; stop_proxy; stop_nginx; WINEPREFIX=$scratch/wine wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 "$build/bench/bench_logos" "$stations" "$scratch/logos"
 start_nginx "$scratch/site" "$scratch/nginx"
 base=http://127.0.0.1:$NGINX_PORT/catalogue
+served="nginx on 127.0.0.1" link=""
+if [ -n "$link_ms" ]; then
+    start_proxy "$link_ms" --handshake
+    base=http://127.0.0.1:$PROXY_PORT/catalogue
+    served="nginx behind delay_proxy" link=", $((2 * link_ms)) ms round trip"
+fi
 publish_catalogue "$scratch/logos" "$stations" "$scratch/site/catalogue" "$base/"
 install_launcher "$scratch/program"
 mkdir -p "$scratch/wprogram"
@@ -98,7 +108,8 @@ stop_display
 
 ow=$(median "${wine_wall[@]}") tw=$(median "${linux_wall[@]}") sw=$(median "${starts[@]}")
 ratio=$(awk -v o="$ow" -v t="$tw" 'BEGIN { printf "%.3f", o / t }')
-printf '\nCatalogue update under Wine, %d URLs from nginx on 127.0.0.1 (digest, control file,\n' "$urls"
+printf '\nCatalogue update under Wine, %d URLs from %s%s (digest, control file,\n' "$urls" \
+    "$served" "$link"
 printf '%d logos), on Xvfb, from the process start to the last file, median of %d\n' "$stations" "$runs"
 printf 'alternating runs each\n'
 printf '  %-28s %12s\n' "Linux edition (X11)" "$(printf '%.1f ms' "$tw")"
@@ -108,5 +119,5 @@ printf '  %-28s %12s\n' "quelmor.exe --version" "$(printf '%.1f ms' "$sw")"
 printf '  %-28s %12s\n' "wineserver processor time" "$(median "${server_cpu[@]}") ms"
 printf '  connections: Linux %d, Wine %d (one per URL: HTTP/1.0 without keep-alive)\n' \
     "$(median "${linux_conn[@]}")" "$(median "${wine_conn[@]}")"
-table_row "Catalogue update, $stations logos, Windows edition under Wine" "Linux edition" \
+table_row "Catalogue update, $stations logos$link, Windows edition under Wine" "Linux edition" \
     "$(printf '%.1f ms' "$tw")" "$(printf '%.1f ms' "$ow")" "$ratio" "(measured)" "-"

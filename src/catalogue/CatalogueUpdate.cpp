@@ -4,6 +4,7 @@
 #include "catalogue/ControlFile.h"
 #include "catalogue/DigestResponse.h"
 #include "catalogue/HeldLogos.h"
+#include "catalogue/LogoFetches.h"
 #include "catalogue/VerifiedDownload.h"
 #include "core/ShownText.h"
 #include "core/TerminalText.h"
@@ -39,10 +40,13 @@ struct CatalogueUpdate::Loading
     std::vector<Station> stations;
     // Per station: its logo was missing when the stations were read.
     std::vector<bool> lacking;
-    // The logos fetched so far, each with whether it was had: stored, or
-    // held in memory.
-    std::unordered_map<std::string, bool> fetched;
+    // The logos whose transfer has started, each with whether it was had
+    // (stored, or held in memory) once its transfer has ended.
+    std::unordered_map<std::string, std::optional<bool>> fetched;
     std::shared_ptr<HeldLogos> held = std::make_shared<HeldLogos>();
+    // Shared by the logos received into memory at once, those held included,
+    // so that together they never pass what may be held.
+    MemoryRoom memoryRoom{HeldLogos::kMaxTotal};
     std::size_t next = 0;
     std::int64_t missing = 0;
     std::int64_t passed = 0;
@@ -84,11 +88,12 @@ void CatalogueUpdate::fetch(const std::string& url, BodySink& sink,
     transfer_ = client_.get(url, sink, [this, arrived] { (this->*arrived)(); });
 }
 
-void CatalogueUpdate::reportStep(const std::string& url, const std::string& placing)
+void CatalogueUpdate::reportStep(const HttpTransfer& transfer, const std::string& url,
+                                 const std::string& placing)
 {
     // Without settings the addresses are empty, which a person would not see.
     const std::string address = url.empty() ? "(no address)" : url;
-    if (const Failure* failure = transfer_ ? stepFailure(*transfer_) : nullptr)
+    if (const Failure* failure = stepFailure(transfer))
         listener_.stepFailed(address + ": " + failure->text);
     else if (!placing.empty())
         listener_.stepFailed(address + ": " + placing);
@@ -97,7 +102,7 @@ void CatalogueUpdate::reportStep(const std::string& url, const std::string& plac
 void CatalogueUpdate::digestArrived()
 {
     const std::string& text = digestText_->bytes();
-    reportStep(settings_.digestUrl, {});
+    reportStep(*transfer_, settings_.digestUrl, {});
     if (!stepFailure(*transfer_) && text.size() != kDigestTextLength)
         listener_.stepFailed(settings_.digestUrl + ": no digest text: the response holds " +
                              std::to_string(text.size()) + " characters, not " +
@@ -124,7 +129,7 @@ void CatalogueUpdate::controlFileArrived()
     if (!download_->place(true, expectedDigest_, VerifiedDownload::Placement::Replace))
         // Without a digest text from the server no control file can match,
         // which its own step has told already.
-        reportStep(settings_.controlFileUrl,
+        reportStep(*transfer_, settings_.controlFileUrl,
                    expectedDigest_ == kMatchesNothing ? std::string() : download_->failure());
     transfer_.reset();
     download_.reset();
@@ -189,7 +194,9 @@ bool CatalogueUpdate::sliceIsOver() const
 
 void CatalogueUpdate::continueLater(void (CatalogueUpdate::*step)())
 {
+    walkPosted_ = true;
     postLater(lifetime_, [this, step] {
+        walkPosted_ = false;
         startSlice();
         (this->*step)();
     });
@@ -216,30 +223,52 @@ void CatalogueUpdate::findMissingLogos()
     loading.text = {};
     if (loading.missing > 0)
         listener_.progress(0, loading.missing);
+    logos_ = std::make_unique<LogoFetches>(
+        client_, [this](const std::string& digest) { return makeLogoDownload(digest); },
+        [this](LogoFetches::Fetch& fetch) { logoArrived(fetch); });
     loadStations();
 }
 
+// Goes through the stations in order, telling each one's steps as it comes
+// to it, and starts the transfers of their missing logos, as many at once as
+// the logo transfers have room for. It waits where a new logo finds no room,
+// and where a station's logo is another's that is still on its way: whether
+// that transfer brought it decides the station's steps.
 void CatalogueUpdate::loadStations()
 {
     Loading& loading = *loading_;
     while (loading.next < loading.stations.size()) {
-        const std::size_t i = loading.next++;
-        const Station& station = loading.stations[i];
-        listener_.statusChanged("Processing " + station.name);
-        if (loading.lacking[i]) {
+        const Station& station = loading.stations[loading.next];
+        if (loading.lacking[loading.next]) {
             // A logo is fetched once a start, however many stations share it:
             // one that failed would fail again, and a silent server would
             // keep the start waiting once more for each station.
             const auto fetched = loading.fetched.find(station.logoDigest);
-            if (fetched == loading.fetched.end())
-                return fetchLogo(station);
-            if (!fetched->second)
-                listener_.statusChanged("Fetching " + station.name);
-            listener_.progress(++loading.passed, loading.missing);
+            if (fetched == loading.fetched.end()) {
+                if (!logos_->hasRoom())
+                    return;
+                ++loading.next;
+                listener_.statusChanged("Processing " + station.name);
+                fetchLogo(station);
+            } else {
+                if (!fetched->second.has_value())
+                    return;
+                ++loading.next;
+                listener_.statusChanged("Processing " + station.name);
+                if (!*fetched->second)
+                    listener_.statusChanged("Fetching " + station.name);
+                listener_.progress(++loading.passed, loading.missing);
+            }
+        } else {
+            ++loading.next;
+            listener_.statusChanged("Processing " + station.name);
         }
         if (sliceIsOver())
             return continueLater(&CatalogueUpdate::loadStations);
     }
+    if (!logos_->idle())
+        return;
+    logos_.reset();
     UpdateResult result;
     result.verified = true;
     result.stations = std::move(loading.stations);
@@ -251,38 +280,41 @@ void CatalogueUpdate::loadStations()
 void CatalogueUpdate::fetchLogo(const Station& station)
 {
     listener_.statusChanged("Fetching " + station.name);
-    loading_->fetched.emplace(station.logoDigest, false);
+    loading_->fetched.emplace(station.logoDigest, std::nullopt);
     // Made once a run; should it go missing later, the logo's file cannot be
     // created and the logo is fetched at the next start.
     if (!logoFolderMade_)
         logoFolderMade_ = cache_.makeFolder();
-    download_ = std::make_unique<VerifiedDownload>(
-        *cache_.pathFor(station.logoDigest), LogoCache::kMaxLogoSize,
-        std::min(LogoCache::kMaxLogoSize, loading_->held->room()));
-    fetch(logoUrl(settings_.logoBaseUrl, station.logoDigest), *download_,
-          &CatalogueUpdate::logoArrived);
+    logos_->start(station.logoDigest, logoUrl(settings_.logoBaseUrl, station.logoDigest));
 }
 
-void CatalogueUpdate::logoArrived()
+std::unique_ptr<VerifiedDownload> CatalogueUpdate::makeLogoDownload(const std::string& digest)
+{
+    return std::make_unique<VerifiedDownload>(*cache_.pathFor(digest), LogoCache::kMaxLogoSize,
+                                              &loading_->memoryRoom);
+}
+
+void CatalogueUpdate::logoArrived(LogoFetches::Fetch& fetch)
 {
     Loading& loading = *loading_;
-    const Station& station = loading.stations[loading.next - 1];
-    const bool placed = download_->place(!stepFailure(*transfer_), station.logoDigest,
-                                         VerifiedDownload::Placement::KeepExisting);
+    const bool placed = fetch.download->place(!stepFailure(*fetch.transfer), fetch.digest,
+                                              VerifiedDownload::Placement::KeepExisting);
     if (!placed) {
         // A cache that cannot be written is told once, not for every logo.
-        if (!download_->couldNotWrite())
-            reportStep(logoUrl(settings_.logoBaseUrl, station.logoDigest), download_->failure());
+        if (!fetch.download->couldNotWrite())
+            reportStep(*fetch.transfer, fetch.url, fetch.download->failure());
         else if (!std::exchange(logoFolderUnwritableTold_, true))
-            listener_.stepFailed(download_->failure() + "; logos are fetched again at each start");
+            listener_.stepFailed(fetch.download->failure() +
+                                 "; logos are fetched again at each start");
     }
     // What the cache could not take is shown from memory, this start only.
-    auto held = download_->takeHeld();
-    loading.fetched[station.logoDigest] =
-        placed || (held && loading.held->hold(station.logoDigest, std::move(*held)));
-    transfer_.reset();
-    download_.reset();
+    auto held = fetch.download->takeHeld();
+    loading.fetched[fetch.digest] =
+        placed || (held && loading.held->hold(fetch.digest, std::move(*held)));
     listener_.progress(++loading.passed, loading.missing);
+    // A walk already due goes on then.
+    if (walkPosted_)
+        return;
     startSlice();
     loadStations();
 }

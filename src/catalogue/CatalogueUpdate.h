@@ -3,6 +3,7 @@
 
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/LogoCache.h"
+#include "catalogue/LogoFetches.h"
 #include "catalogue/Station.h"
 #include "http/HttpClient.h"
 #include "http/TimeLimits.h"
@@ -39,8 +40,9 @@ struct UpdateResult
 // Brings the local copy of the catalogue up to date: fetches the server's
 // digest text, checks the local control file against it, fetches the control
 // file when it does not match and checks it again, then loads its stations and
-// fetches every logo missing from the cache, one transfer at a time, each
-// logo once however many stations share it. Logos the cache cannot take are
+// fetches every logo missing from the cache, up to LogoFetches::kMaxWidth
+// transfers at once, each logo once however many stations share it. The
+// stations' steps are told in their order all the same. Logos the cache cannot take are
 // held in memory for this start, as far as HeldLogos has room. Each step
 // is announced before it starts. The work goes in steps between which the
 // event loop runs; destroying the update abandons it at once, and no later
@@ -98,7 +100,8 @@ private:
     void findMissingLogos();
     void loadStations();
     void fetchLogo(const Station& station);
-    void logoArrived();
+    std::unique_ptr<VerifiedDownload> makeLogoDownload(const std::string& digest);
+    void logoArrived(LogoFetches::Fetch& fetch);
     void end(UpdateResult result);
     void fail(std::exception_ptr error);
     void startSlice();
@@ -107,7 +110,8 @@ private:
     // Starts a transfer into the sink; `arrived` runs when it has ended.
     void fetch(const std::string& url, BodySink& sink, void (CatalogueUpdate::*arrived)());
     // Tells what went wrong with the step that just ended, if anything.
-    void reportStep(const std::string& url, const std::string& placing);
+    void reportStep(const HttpTransfer& transfer, const std::string& url,
+                    const std::string& placing);
 
     DistributionSettings settings_;
     std::string controlFile_;
@@ -119,12 +123,15 @@ private:
     bool logoFolderMade_ = false;
     bool logoFolderUnwritableTold_ = false;
     bool tidied_ = false;
+    // A step of the stations' walk is due from the event loop.
+    bool walkPosted_ = false;
     std::chrono::steady_clock::time_point sliceStart_;
     // The sinks are declared before the transfer, which may end its body as
     // it is destroyed.
     std::unique_ptr<MemorySink> digestText_;
     std::unique_ptr<VerifiedDownload> download_;
     std::unique_ptr<HttpTransfer> transfer_;
+    std::unique_ptr<LogoFetches> logos_;
     Lifetime lifetime_;
 };
 

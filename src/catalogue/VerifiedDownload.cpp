@@ -14,10 +14,30 @@ std::string mebibytes(std::uint64_t bytes)
 
 } // namespace
 
+bool MemoryRoom::take(std::uint64_t bytes)
+{
+    if (bytes > left_)
+        return false;
+    left_ -= bytes;
+    return true;
+}
+
 VerifiedDownload::VerifiedDownload(std::string destination, std::uint64_t sizeLimit,
-                                   std::uint64_t memoryRoom)
+                                   MemoryRoom* memoryRoom)
     : destination_(std::move(destination)), sizeLimit_(sizeLimit), memoryRoom_(memoryRoom)
 {}
+
+VerifiedDownload::~VerifiedDownload()
+{
+    dropMemory();
+}
+
+void VerifiedDownload::dropMemory()
+{
+    if (memory_)
+        memoryRoom_->giveBack(memory_->size());
+    memory_.reset();
+}
 
 // Makes the file the body goes to, or the memory that stands in for it;
 // false when there is neither.
@@ -28,7 +48,7 @@ bool VerifiedDownload::begin()
         file_.reset();
         couldNotWrite_ = true;
         failure_ = "cannot write in " + parentFolder(destination_) + ": " + failure->reason;
-        if (memoryRoom_ == 0)
+        if (!memoryRoom_)
             return false;
         memory_.emplace();
     }
@@ -69,9 +89,9 @@ void VerifiedDownload::end()
 // What does not fit could not be used: it is read no further.
 bool VerifiedDownload::keepInMemory(std::string_view body)
 {
-    if (body.size() > memoryRoom_ - memory_->size()) {
+    if (!memoryRoom_->take(body.size())) {
         whole_ = false;
-        memory_.reset();
+        dropMemory();
         return false;
     }
     memory_->append(body);
@@ -88,9 +108,11 @@ void VerifiedDownload::noteWriteFailure(const FileFailure& failure)
 bool VerifiedDownload::place(bool transferred, std::string_view digest, Placement placement)
 {
     if (memory_) {
-        if (transferred && whole_ && digestText(received_.finish()) == digest)
+        if (transferred && whole_ && digestText(received_.finish()) == digest) {
             held_ = std::move(*memory_);
-        memory_.reset();
+            memory_.reset();
+        }
+        dropMemory();
         return false;
     }
     if (!file_) {

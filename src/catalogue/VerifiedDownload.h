@@ -13,6 +13,23 @@
 
 namespace quelmor {
 
+// The memory that downloads running at once may fill between them where no
+// file can be made: each takes what it receives, keeps what it holds, and
+// gives back the rest as it ends.
+class MemoryRoom
+{
+public:
+    explicit MemoryRoom(std::uint64_t bytes) : left_(bytes) {}
+
+    std::uint64_t left() const { return left_; }
+    // False, taking nothing, when the bytes do not fit.
+    bool take(std::uint64_t bytes);
+    void giveBack(std::uint64_t bytes) { left_ += bytes; }
+
+private:
+    std::uint64_t left_;
+};
+
 // Receives a transfer's body into a new file beside its destination,
 // digesting the bytes as they are written, and puts it in place only when it
 // is the file it should be: the transfer succeeded, every byte reached the
@@ -29,11 +46,14 @@ public:
         KeepExisting // a file already at the destination stays
     };
 
-    // Where no file can be made beside the destination, a body of up to
-    // `memoryRoom` bytes is received into memory instead, when that is more
-    // than 0: it cannot take its place, but may still be used as it is.
+    // Where no file can be made beside the destination, a body is received
+    // into memory instead, as far as the room (when there is one) takes it: it
+    // cannot take its place, but may still be used as it is.
     VerifiedDownload(std::string destination, std::uint64_t sizeLimit,
-                     std::uint64_t memoryRoom = 0);
+                     MemoryRoom* memoryRoom = nullptr);
+    ~VerifiedDownload() override;
+    VerifiedDownload(const VerifiedDownload&) = delete;
+    VerifiedDownload& operator=(const VerifiedDownload&) = delete;
 
     // The first write makes the file beside the destination; where none can
     // be made and there is no room in memory, it stops the transfer.
@@ -52,16 +72,18 @@ public:
     bool couldNotWrite() const { return couldNotWrite_; }
     // The body received into memory, once place() found it whole and its
     // digest text the expected one; none otherwise, and after the first call.
+    // Its bytes stay taken from the room.
     std::optional<std::string> takeHeld() { return std::exchange(held_, std::nullopt); }
 
 private:
     bool begin();
     void noteWriteFailure(const FileFailure& failure);
     bool keepInMemory(std::string_view body);
+    void dropMemory();
 
     std::string destination_;
     std::uint64_t sizeLimit_;
-    std::uint64_t memoryRoom_;
+    MemoryRoom* memoryRoom_;
     bool begun_ = false;
     std::optional<TemporaryFile> file_;
     // Received in place of a file, while it fits in the room.

@@ -3,6 +3,7 @@
 
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/HeldLogos.h"
+#include "catalogue/LogoFetches.h"
 #include "core/Error.h"
 #include "digest/Md5.h"
 #include "support/CatalogueFixture.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 using namespace quelmor;
@@ -321,15 +323,22 @@ TEST_F(CatalogueUpdateTest, TheLogoPhaseReportsItsProgress)
     EXPECT_EQ(again.steps, (Steps{{0, 1}, {1, 1}}));
 }
 
-// An update destroyed while its transfer waits for the server is gone at once:
-// it starts no later transfer and leaves nothing behind in the cache.
-TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
+// An update destroyed while its logo transfers are under way, each in the
+// middle of its body, is gone at once: every transfer is abandoned, no later
+// one starts, and nothing is left in the cache, half received files included.
+TEST_F(CatalogueUpdateTest, DestroyedDuringItsTransfersItLeavesNothingBehind)
 {
-    publish({{"A", "ua", logo("red")}, {"B", "ub", logo("green")}});
-    const std::string heldLogo = "/logos/" + digestTextOf(logo("red")) + ".jpg";
-    CatalogueServer::Response held;
-    held.hold = true;
-    server.put(heldLogo, held);
+    std::vector<ServedStation> stations;
+    for (int i = 0; i < LogoFetches::kMaxWidth + 2; ++i)
+        stations.push_back({"S" + std::to_string(i), "u", logo(std::to_string(i))});
+    publish(stations);
+    for (const auto& station : stations) {
+        CatalogueServer::Response stalled;
+        stalled.raw = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(station.logo.size()) +
+                      "\r\n\r\n" + station.logo.substr(0, 4);
+        stalled.keepOpen = true;
+        server.put("/logos/" + digestTextOf(station.logo) + ".jpg", stalled);
+    }
     writeServerSettings(1, 3, "");
 
     const CatalogueLocations where = locations();
@@ -337,13 +346,168 @@ TEST_F(CatalogueUpdateTest, DestroyedWhileATransferWaitsItStartsNoOther)
     auto updating = std::make_unique<CatalogueUpdate>(readDistributionSettings(where.settingsFile),
                                                       where.controlFile, logoCache(), record);
     updating->start();
-    ASSERT_TRUE(runEventsUntil([&] { return server.requests().size() == 3; }, 10s));
+    const auto filesInCache = [&] {
+        const std::filesystem::path images = program.path("images");
+        if (!std::filesystem::is_directory(images))
+            return std::ptrdiff_t(0);
+        return std::distance(std::filesystem::directory_iterator(images),
+                             std::filesystem::directory_iterator());
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return filesInCache() == LogoFetches::kMaxWidth; }, 10s));
+    const std::size_t asked = server.requests().size();
+    EXPECT_EQ(asked, std::size_t(2 + LogoFetches::kMaxWidth));
     updating.reset();
     runEventsFor(200ms);
     EXPECT_FALSE(record.result);
-    EXPECT_EQ(server.requests(),
-              (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl", heldLogo}));
-    EXPECT_TRUE(std::filesystem::is_empty(program.path("images")));
+    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(filesInCache(), 0);
+}
+
+// The logos come over several connections at once and arrive in any order,
+// yet the stations' steps are told as one transfer after another would tell
+// them: each station's "Processing", then "Fetching" where its logo is
+// missing and is not another station's that arrived, and a step of progress
+// for each station whose logo was missing. A logo many stations share is
+// fetched once, and every request carries the same bytes as ever.
+TEST_F(CatalogueUpdateTest, ParallelLogosKeepTheStationsOrder)
+{
+    struct Entry
+    {
+        std::string name;
+        std::string logo;
+        bool present = false; // in the cache before the start
+        bool served = true;   // else answered with 404
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < 16; ++i)
+        entries.push_back({"S" + std::to_string(i), logo(std::to_string(i))});
+    entries[2].present = true;
+    entries[5].served = false;
+    entries.push_back({"Shares S1", entries[1].logo});
+    entries.push_back({"Shares S5", entries[5].logo, false, false});
+    entries.push_back({"Shares S15", entries[15].logo});
+    entries.push_back({"Shares S2", entries[2].logo, true});
+
+    std::string control;
+    std::filesystem::create_directories(program.path("images"));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const std::string digest = digestTextOf(entry.logo);
+        control += entry.name + "\r\n" + digest + " u\r\n";
+        if (entry.present)
+            program.write("images/" + digest + ".jpg", entry.logo);
+        CatalogueServer::Response response{200, "OK", entry.logo};
+        if (!entry.served)
+            response = {404, "Not Found", "no such logo"};
+        // The earlier stations' logos come last.
+        response.delay = std::chrono::milliseconds(5 * (16 - int(i % 16)));
+        server.put("/logos/" + digest + ".jpg", response);
+    }
+    server.put("/quelmor.ctl", control);
+    server.put("/quelmor.dig", digestTextOf(control));
+    writeServerSettings(1, 3, "");
+
+    std::vector<std::string> statuses = {"Checking for updates", "Fetching updates"};
+    std::set<std::string> asked;
+    std::int64_t missing = 0;
+    for (const Entry& entry : entries) {
+        statuses.push_back("Processing " + entry.name);
+        if (entry.present)
+            continue;
+        ++missing;
+        const bool first = asked.insert(digestTextOf(entry.logo)).second;
+        if (first || !entry.served)
+            statuses.push_back("Fetching " + entry.name);
+    }
+
+    const CatalogueLocations where = locations();
+    UpdateRecord record;
+    CatalogueUpdate updating(readDistributionSettings(where.settingsFile), where.controlFile,
+                             logoCache(), record);
+    const UpdateResult result = runUpdate(updating, record);
+
+    ASSERT_TRUE(result.verified);
+    EXPECT_EQ(record.statuses, statuses);
+    using Steps = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    Steps steps;
+    for (std::int64_t done = 0; done <= missing; ++done)
+        steps.emplace_back(done, missing);
+    EXPECT_EQ(record.steps, steps);
+    // (The width itself is counted where every transfer stalls, above: here
+    // the server may see a connection's close after the next one's request.)
+    EXPECT_GT(server.mostAtOnce(), 1);
+
+    const std::vector<std::string>& paths = server.requests();
+    ASSERT_EQ(paths.size(), 2 + asked.size());
+    EXPECT_EQ(std::set<std::string>(paths.begin() + 2, paths.end()).size(), asked.size());
+    const std::string port = server.url("").substr(std::string("http://127.0.0.1:").size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(server.requestBytes()[i],
+                  "GET " + paths[i] +
+                      " HTTP/1.0\r\n"
+                      "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                      "User-Agent: Mozilla/4.0 (compatible; ICS)\r\n"
+                      "Host: 127.0.0.1:" +
+                      port + "\r\n\r\n");
+    for (const Entry& entry : entries)
+        EXPECT_EQ(std::filesystem::exists(logoPath(digestTextOf(entry.logo))), entry.served)
+            << entry.name;
+}
+
+namespace {
+
+struct Crowded
+{
+    const char* name;
+    CatalogueServer::Crowding crowding;
+};
+
+} // namespace
+
+// A server that serves one connection at a time and closes, or answers 503 to,
+// every other that comes meanwhile: each logo so turned away narrows the
+// transfers by one, down to one, and is fetched once more on its own. Every
+// logo arrives, and no failure is told.
+TEST_F(CatalogueUpdateTest, AServerThatTakesOneConnectionAtATimeGetsEveryLogoAllTheSame)
+{
+    for (const Crowded& c : {Crowded{"closes", CatalogueServer::Crowding::Close},
+                             Crowded{"answers 503", CatalogueServer::Crowding::Unavailable}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(program.path("images"));
+        CatalogueServer crowded;
+        std::vector<ServedStation> stations;
+        std::string control;
+        for (int i = 0; i < 12; ++i) {
+            const std::string bytes = logo(c.name + std::to_string(i));
+            const std::string digest = digestTextOf(bytes);
+            CatalogueServer::Response response{200, "OK", bytes};
+            // Long enough for the other connections to find the server busy.
+            response.delay = 30ms;
+            crowded.put("/logos/" + digest + ".jpg", response);
+            control += "S" + std::to_string(i) + "\r\n" + digest + " u\r\n";
+        }
+        crowded.put("/quelmor.ctl", control);
+        crowded.put("/quelmor.dig", digestTextOf(control));
+        crowded.setCrowding(c.crowding);
+        writeSettings(crowded.url("/quelmor.ctl") + "\r\n" + crowded.url("/quelmor.dig") + "\r\n" +
+                      crowded.url("/logos/") + "\r\n1\r\n3\r\n\r\n");
+
+        const Update run = update();
+
+        ASSERT_TRUE(run.result.verified);
+        EXPECT_TRUE(run.failures.empty()) << ::testing::PrintToString(run.failures);
+        for (const auto& station : run.result.stations)
+            EXPECT_TRUE(std::filesystem::exists(logoPath(station.logoDigest))) << station.name;
+        // Nothing of the transfers turned away is left.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.path("images")),
+                                std::filesystem::directory_iterator()),
+                  12);
+        EXPECT_EQ(crowded.mostAtOnce(), 1);
+        EXPECT_GE(crowded.turnedAway(), 1);
+        // Each turned away narrows the transfers, and at one none is.
+        EXPECT_LE(crowded.turnedAway(), LogoFetches::kMaxWidth - 1);
+        EXPECT_EQ(crowded.requests().size(), 2 + 12 + std::size_t(crowded.turnedAway()));
+    }
 }
 
 namespace {

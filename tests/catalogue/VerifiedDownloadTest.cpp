@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace quelmor;
 using Placement = VerifiedDownload::Placement;
@@ -111,14 +112,19 @@ TEST(VerifiedDownload, WithRoomInMemoryABodyWithoutAFileIsHeldWhenItMatches)
         SCOPED_TRACE(c.name);
         TempDir dir;
         // The size limit stays above the room: only the room ends this one.
-        VerifiedDownload download(dir.path("missing/logo.jpg"), 100, c.limit);
-        EXPECT_EQ(receive(download, c.pieces), std::string(c.name) != "past the room");
-        EXPECT_FALSE(download.place(c.transferred, digestTextOf(c.expectedDigestOf),
-                                    Placement::KeepExisting));
-        EXPECT_TRUE(download.couldNotWrite());
-        EXPECT_EQ(download.takeHeld(),
+        MemoryRoom room(c.limit);
+        std::optional<VerifiedDownload> download;
+        download.emplace(dir.path("missing/logo.jpg"), 100, &room);
+        EXPECT_EQ(receive(*download, c.pieces), std::string(c.name) != "past the room");
+        EXPECT_FALSE(download->place(c.transferred, digestTextOf(c.expectedDigestOf),
+                                     Placement::KeepExisting));
+        EXPECT_TRUE(download->couldNotWrite());
+        EXPECT_EQ(download->takeHeld(),
                   c.placed ? std::optional<std::string>("logo") : std::nullopt);
-        EXPECT_FALSE(download.takeHeld());
+        EXPECT_FALSE(download->takeHeld());
         EXPECT_TRUE(namesIn(dir.path()).empty());
+        // What is held stays taken from the room; the rest is given back.
+        download.reset();
+        EXPECT_EQ(room.left(), c.limit - (c.placed ? 4 : 0));
     }
 }

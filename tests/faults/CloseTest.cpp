@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 using namespace quelmor;
@@ -61,13 +62,20 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     program.write("images/" + a.fileName(), a.bytes);
     writeServerSettings(1, 3, "Closed");
     const std::string silentPath = silence.where == Silent::Digest ? "/quelmor.dig" : b.urlPath();
-    if (silence.where == Silent::LogoMidBody)
-        server.put(silentPath, rawResponse(responseHeader("Content-Length: " +
-                                                          std::to_string(b.bytes.size()) + "\r\n") +
-                                               b.bytes.substr(0, b.bytes.size() / 2),
-                                           true));
-    else
-        server.put(silentPath, {200, "OK", "", "", true});
+    // B's and C's logos come at once, so both fall silent: the close
+    // abandons every transfer under way.
+    for (const Logo& silent : {b, c}) {
+        const std::string path =
+            silence.where == Silent::Digest ? "/quelmor.dig" : silent.urlPath();
+        if (silence.where == Silent::LogoMidBody)
+            server.put(path,
+                       rawResponse(responseHeader("Content-Length: " +
+                                                  std::to_string(silent.bytes.size()) + "\r\n") +
+                                       silent.bytes.substr(0, silent.bytes.size() / 2),
+                                   true));
+        else
+            server.put(path, {200, "OK", "", "", true});
+    }
     const FolderContents workBefore = workFolder();
     const FolderContents cacheBefore = cache();
 
@@ -86,10 +94,11 @@ TEST_P(ClosedWhileWaiting, TheProgramEndsAndNothingIsLost)
     EXPECT_LT(sinceClose.elapsed(), 500);
     QTest::qWait(100);
 
-    if (silence.where == Silent::Digest)
-        EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig"}));
-    else
-        EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", b.urlPath()}));
+    std::vector<std::string> asked = {"/quelmor.dig"};
+    if (silence.where != Silent::Digest)
+        asked = {"/logos/" + std::min(b.fileName(), c.fileName()),
+                 "/logos/" + std::max(b.fileName(), c.fileName()), "/quelmor.dig"};
+    EXPECT_EQ(sortedRequests(server), asked);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(window->phase(), MainWindow::Phase::Updating);
     EXPECT_TRUE(stations().empty());

@@ -123,3 +123,10 @@ int FaultTest::runProgram(MainWindow& form)
     programRunning_ = false;
     return code;
 }
+
+std::vector<std::string> sortedRequests(const CatalogueServer& server)
+{
+    std::vector<std::string> requests = server.requests();
+    std::sort(requests.begin(), requests.end());
+    return requests;
+}

@@ -19,6 +19,10 @@ CatalogueServer::Response rawResponse(std::string bytes, bool keepOpen = false);
 // closed by the empty line.
 std::string responseHeader(const std::string& fields = {});
 
+// The requests a server received, in order of their paths: logos come over
+// several connections at once, in no fixed order.
+std::vector<std::string> sortedRequests(const CatalogueServer& server);
+
 // Names each case of a table after its row's `name`.
 struct ByName
 {

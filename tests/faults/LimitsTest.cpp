@@ -227,9 +227,10 @@ TEST_F(Limits, AShareLogoIsHeldOnce)
         1);
 }
 
-// Logos the cache cannot take are held in memory only as far as their bound:
-// past it a station gets its tile, and a logo that still fits is held. A logo
-// that did not fit is not fetched again for a station that shares it.
+// Logos the cache cannot take are held in memory only as far as their bound,
+// which the logos received at once share: past it a station gets its tile,
+// and a logo that still fits is held. A logo that did not fit is not fetched
+// again for a station that shares it.
 TEST_F(Limits, LogosHeldInMemoryStayWithinTheirBound)
 {
     program.write("images", "not a folder");
@@ -252,10 +253,20 @@ TEST_F(Limits, LogosHeldInMemoryStayWithinTheirBound)
     start();
     paintEveryLogoInView();
 
-    EXPECT_EQ(shownStations(), (std::vector<std::size_t>{0, 1, 3}));
-    EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(),
-                         "/logos/" + digests[2] + ".jpg"),
-              1);
+    // The large logos arrive side by side: two of them, whichever took the
+    // room first, are held, and the small one besides.
+    const std::vector<std::size_t> shown = shownStations();
+    const auto isShown = [&](std::size_t station) {
+        return std::find(shown.begin(), shown.end(), station) != shown.end();
+    };
+    EXPECT_EQ(int(isShown(0)) + int(isShown(1)) + int(isShown(2)), 2)
+        << ::testing::PrintToString(shown);
+    EXPECT_TRUE(isShown(3));
+    EXPECT_EQ(isShown(4), isShown(2));
+    for (const std::string& digest : digests)
+        EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(),
+                             "/logos/" + digest + ".jpg"),
+                  1);
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -4,6 +4,7 @@
 #include "faults/Fixture.h"
 #include "http/HttpClient.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace quelmor;
@@ -97,7 +98,8 @@ TEST_P(EndlessRelocation, EndsTheTransferAndTheStartRunsOn)
         EXPECT_TRUE(failureShown());
         EXPECT_TRUE(stations().empty());
     }
-    EXPECT_EQ(server.requests(), expectedRequests);
+    std::sort(expectedRequests.begin(), expectedRequests.end());
+    EXPECT_EQ(sortedRequests(server), expectedRequests);
     EXPECT_EQ(cache(), expectedCache);
     EXPECT_EQ(workFolder(), expectedWork);
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));

@@ -8,6 +8,7 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -98,8 +99,10 @@ TEST_P(BrokenLogoResponse, StoresOnlyAWholeLogoAndAsksAgainAtTheNextStart)
               stored ? (std::vector<std::size_t>{0, 1, 2}) : (std::vector<std::size_t>{0, 2}));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(statusText(), QStringLiteral("Update Complete"));
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/quelmor.dig", "/quelmor.ctl",
-                                                           a.urlPath(), b.urlPath(), c.urlPath()}));
+    std::vector<std::string> asked = {"/quelmor.dig", "/quelmor.ctl", a.urlPath(), b.urlPath(),
+                                      c.urlPath()};
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(sortedRequests(server), asked);
 
     server.put(b.urlPath(), b.bytes);
     const auto before = server.requests().size();

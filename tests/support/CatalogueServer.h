@@ -34,6 +34,18 @@ public:
         // The response (not `endless`) goes out a byte at a time, this far
         // apart: a server that drips.
         std::optional<std::chrono::milliseconds> drip = std::nullopt;
+        // The response goes out this long after its request came: a server
+        // that keeps its connection busy for a while.
+        std::chrono::milliseconds delay{0};
+    };
+
+    // What a server that serves one connection at a time does with a request
+    // that comes while another connection is still open.
+    enum class Crowding
+    {
+        Serve,      // serves it beside the others
+        Close,      // closes its connection without a response
+        Unavailable // answers 503 Service Unavailable
     };
 
     CatalogueServer();
@@ -56,6 +68,14 @@ public:
     void relocateEndlessly(const std::string& path, std::string body = {});
 
     const std::vector<std::string>& requests() const;
+    // The whole bytes of every request, in order.
+    const std::vector<std::string>& requestBytes() const;
+    // Requests served from here on while another connection is open get this.
+    void setCrowding(Crowding crowding);
+    // Requests turned away by the crowding rule, in all.
+    int turnedAway() const;
+    // The most connections that had a request and were still open at once.
+    int mostAtOnce() const;
     // Bytes sent of responses without end, in all.
     std::int64_t endlessBytesSent() const;
     // Called with each request path as it arrives, before the response.

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <filesystem>
 #include <fstream>
@@ -382,16 +384,27 @@ TEST_F(GridTest, TheLogoPhaseShowsItsProgressAlongTheBottomEdge)
 {
     publish({{"A", "ua", Qt::red}, {"B", "ub", Qt::green}, {"C", "uc", Qt::blue}});
     writeServerSettings(1, 3, "");
+    // The logos come side by side; the third is answered late, and the bar
+    // is looked at once the other two are in the cache.
     const std::string third = "/logos/" + digestTextOf(jpeg(Qt::blue)) + ".jpg";
+    CatalogueServer::Response late{200, "OK", jpeg(Qt::blue)};
+    late.delay = std::chrono::milliseconds(1500);
+    server.put(third, late);
+    const std::vector<std::string> firstTwo = {
+        program.path("images/" + digestTextOf(jpeg(Qt::red)) + ".jpg"),
+        program.path("images/" + digestTextOf(jpeg(Qt::green)) + ".jpg")};
     std::optional<double> fraction;
     std::optional<QRect> where;
     auto* strip = window.findChild<ProgressStrip*>();
-    server.onRequest = [&](const std::string& path) {
-        if (path != third || !strip->isVisible())
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (fraction || !strip->isVisible() || !std::filesystem::exists(firstTwo[0]) ||
+            !std::filesystem::exists(firstTwo[1]))
             return;
         fraction = strip->fraction();
         where = strip->geometry();
-    };
+    });
+    look.start(5);
     start();
     ASSERT_TRUE(fraction.has_value());
     EXPECT_DOUBLE_EQ(*fraction, 2.0 / 3.0);

@@ -4,10 +4,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 struct CatalogueServer::State : QObject
 {
@@ -15,6 +17,7 @@ struct CatalogueServer::State : QObject
 
     void accept();
     void read(QTcpSocket* socket);
+    void send(QTcpSocket* socket, const Response& response);
     void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
     void drip(QTcpSocket* socket, std::shared_ptr<const std::string> bytes, std::size_t sent,
               std::chrono::milliseconds gap, bool keepOpen);
@@ -26,7 +29,13 @@ struct CatalogueServer::State : QObject
     std::map<std::string, Response> responses;
     std::map<std::string, std::string> endlessChains;
     std::vector<std::string> requests;
+    std::vector<std::string> requestBytes;
     std::int64_t endlessBytesSent = 0;
+    Crowding crowding = Crowding::Serve;
+    // The connections that had a request served and are still open.
+    std::set<QTcpSocket*> serving;
+    int turnedAway = 0;
+    int mostAtOnce = 0;
 };
 
 CatalogueServer::CatalogueServer() : state_(std::make_unique<State>(*this))
@@ -58,6 +67,26 @@ const std::vector<std::string>& CatalogueServer::requests() const
     return state_->requests;
 }
 
+const std::vector<std::string>& CatalogueServer::requestBytes() const
+{
+    return state_->requestBytes;
+}
+
+void CatalogueServer::setCrowding(Crowding crowding)
+{
+    state_->crowding = crowding;
+}
+
+int CatalogueServer::turnedAway() const
+{
+    return state_->turnedAway;
+}
+
+int CatalogueServer::mostAtOnce() const
+{
+    return state_->mostAtOnce;
+}
+
 std::int64_t CatalogueServer::endlessBytesSent() const
 {
     return state_->endlessBytesSent;
@@ -81,6 +110,8 @@ void CatalogueServer::State::accept()
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { serving.erase(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { serving.erase(socket); });
     }
 }
 
@@ -96,8 +127,18 @@ void CatalogueServer::State::read(QTcpSocket* socket)
     const auto parts = requestLine.split(' ');
     const std::string path = parts.size() >= 2 ? parts[1].toStdString() : std::string();
     requests.push_back(path);
+    requestBytes.push_back(buffer.toStdString());
     if (server.onRequest)
         server.onRequest(path);
+
+    if (crowding != Crowding::Serve && !serving.empty()) {
+        ++turnedAway;
+        if (crowding == Crowding::Close)
+            return socket->abort();
+        return send(socket, {503, "Service Unavailable", "busy"});
+    }
+    serving.insert(socket);
+    mostAtOnce = std::max(mostAtOnce, int(serving.size()));
 
     // Responses are written from where they are kept, not copied: a test of a
     // huge response measures the launcher's memory, not the server's.
@@ -105,6 +146,14 @@ void CatalogueServer::State::read(QTcpSocket* socket)
     const Response& response = chained ? *chained : responseAt(path);
     if (response.hold)
         return;
+    if (response.delay.count() > 0)
+        return QTimer::singleShot(response.delay, socket,
+                                  [this, socket, delayed = response] { send(socket, delayed); });
+    send(socket, response);
+}
+
+void CatalogueServer::State::send(QTcpSocket* socket, const Response& response)
+{
     const std::string header =
         response.raw ? std::string()
                      : "HTTP/1.0 " + std::to_string(response.status) + " " + response.reason +

@@ -4,6 +4,7 @@
 #include "platform/windows/WideText.h"
 #include "support/windows/ServerThread.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,13 @@ struct CatalogueServer::State
     std::map<std::string, std::string> endlessChains;
     std::vector<std::string> requests;
     mutable std::vector<std::string> requestsSeen;
+    std::vector<std::string> requestBytes;
+    mutable std::vector<std::string> requestBytesSeen;
+    Crowding crowding = Crowding::Serve;
+    // The connections that had a request served and are still open.
+    std::set<int> serving;
+    int turnedAway = 0;
+    int mostAtOnce = 0;
     // One response a connection, as the Linux server gives.
     std::set<int> answered;
     std::unique_ptr<ServerThread> server;
@@ -38,7 +46,12 @@ CatalogueServer::CatalogueServer() : state_(std::make_unique<State>())
     State& s = *state_;
     s.owner = this;
     s.server = std::make_unique<ServerThread>(
-        [&s](std::string_view request, int connection) { return s.respond(request, connection); });
+        [&s](std::string_view request, int connection) { return s.respond(request, connection); },
+        nullptr,
+        [&s](int connection) {
+            const std::lock_guard lock(s.mutex);
+            s.serving.erase(connection);
+        });
 }
 
 CatalogueServer::~CatalogueServer()
@@ -75,6 +88,31 @@ const std::vector<std::string>& CatalogueServer::requests() const
     return state_->requestsSeen;
 }
 
+const std::vector<std::string>& CatalogueServer::requestBytes() const
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->requestBytesSeen = state_->requestBytes;
+    return state_->requestBytesSeen;
+}
+
+void CatalogueServer::setCrowding(Crowding crowding)
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->crowding = crowding;
+}
+
+int CatalogueServer::turnedAway() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->turnedAway;
+}
+
+int CatalogueServer::mostAtOnce() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->mostAtOnce;
+}
+
 std::int64_t CatalogueServer::endlessBytesSent() const
 {
     return std::int64_t(state_->server->fillerBytesSent());
@@ -109,10 +147,22 @@ std::optional<ServerThread::Reply> CatalogueServer::State::respond(std::string_v
         if (!answered.insert(connection).second)
             return std::nullopt;
         requests.push_back(path);
-        if (auto chained = chainResponseFor(path))
-            response = std::make_shared<const Response>(std::move(*chained));
-        else
-            response = responseAt(path);
+        requestBytes.emplace_back(request);
+        if (crowding != Crowding::Serve && !serving.empty()) {
+            ++turnedAway;
+            // No pieces: the connection closes without a response.
+            if (crowding == Crowding::Close)
+                return ServerThread::Reply{};
+            response =
+                std::make_shared<const Response>(Response{503, "Service Unavailable", "busy"});
+        } else {
+            serving.insert(connection);
+            mostAtOnce = std::max(mostAtOnce, int(serving.size()));
+            if (auto chained = chainResponseFor(path))
+                response = std::make_shared<const Response>(std::move(*chained));
+            else
+                response = responseAt(path);
+        }
     }
     if (owner->onRequest)
         owner->onRequest(path);
@@ -120,6 +170,7 @@ std::optional<ServerThread::Reply> CatalogueServer::State::respond(std::string_v
         return std::nullopt;
 
     ServerThread::Reply reply;
+    reply.delay = response->delay;
     if (response->raw) {
         reply.pieces.push_back(std::shared_ptr<const std::string>(response, &*response->raw));
     } else {

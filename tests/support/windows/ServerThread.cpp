@@ -62,6 +62,7 @@ struct Client
     bool closeWhenSent = false;
     // Ended on our side: only the client's end is waited for.
     std::optional<Clock::time_point> closingSince;
+    bool toldClosed = false;
 };
 
 } // namespace
@@ -70,6 +71,7 @@ struct ServerThread::State
 {
     Respond respond;
     Greet greet;
+    Closed closed;
     Socket listener;
     std::uint16_t port = 0;
     std::list<Client> clients;
@@ -87,13 +89,15 @@ struct ServerThread::State
     bool send(Client& client);
 };
 
-ServerThread::ServerThread(Respond respond, Greet greet) : state_(std::make_unique<State>())
+ServerThread::ServerThread(Respond respond, Greet greet, Closed closed)
+    : state_(std::make_unique<State>())
 {
     if (!quelmor::windows::startWinsock())
         throw std::runtime_error("no Winsock");
     State& s = *state_;
     s.respond = std::move(respond);
     s.greet = std::move(greet);
+    s.closed = std::move(closed);
     s.listener = Socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -165,6 +169,8 @@ void ServerThread::State::run()
                 open = send(*client);
             if (client->closingSince && now - *client->closingSince > kClosingWait)
                 open = false;
+            if (!open && closed && !client->toldClosed)
+                closed(client->number);
             if (!open)
                 client = clients.erase(client);
             else
@@ -212,7 +218,7 @@ void ServerThread::State::receive(Client& client)
         if (!reply)
             continue;
         if (client.steps.empty())
-            client.nextStepAt = Clock::now();
+            client.nextStepAt = Clock::now() + reply->delay;
         for (const auto& piece : reply->pieces)
             client.steps.push_back({piece, reply->pause, false, {}, nullptr, UINT64_MAX});
         client.steps.push_back({nullptr, {}, true, reply->then, reply->filler, reply->fillerLimit});
@@ -273,6 +279,10 @@ bool ServerThread::State::send(Client& client)
     if (client.closeWhenSent) {
         ::shutdown(client.socket.get(), SD_SEND);
         client.closingSince = Clock::now();
+        // Over for the server, as a server counts its connections.
+        if (closed)
+            closed(client.number);
+        client.toldClosed = true;
     }
     return true;
 }

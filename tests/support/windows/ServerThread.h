@@ -28,6 +28,8 @@ public:
             Endless // the filler, again and again, as long as the client reads
         };
         std::vector<std::shared_ptr<const std::string>> pieces;
+        // Before the first piece.
+        std::chrono::milliseconds delay{0};
         std::chrono::milliseconds pause{0};
         Then then = Then::Close;
         std::shared_ptr<const std::string> filler;
@@ -42,7 +44,11 @@ public:
     // from the server's thread.
     using Greet = std::function<std::optional<std::string>()>;
 
-    explicit ServerThread(Respond respond, Greet greet = nullptr);
+    // Told, from the server's thread, that a connection is over: the server
+    // has closed it, or the client.
+    using Closed = std::function<void(int connection)>;
+
+    explicit ServerThread(Respond respond, Greet greet = nullptr, Closed closed = nullptr);
     // Stops serving: the connections close.
     ~ServerThread();
     ServerThread(const ServerThread&) = delete;
