@@ -153,7 +153,7 @@ void CatalogueUpdate::checkControlFile(void (CatalogueUpdate::*otherwise)())
     // the user's home, and any other hidden file there someone else's.
     std::vector<std::pair<std::string, FinalNameTest>> untidy;
     if (!std::exchange(tidied_, true)) {
-        const std::string controlName = controlFile_.substr(controlFile_.rfind('/') + 1);
+        const std::string controlName = fileNameOf(controlFile_);
         untidy.emplace_back(parentFolder(controlFile_),
                             [controlName](std::string_view name) { return name == controlName; });
         untidy.emplace_back(cache_.folder(), &LogoCache::isLogoFileName);

@@ -41,6 +41,8 @@ struct FileFailure
 
 // The folder a path names a file in: "." for a bare name.
 std::string parentFolder(const std::string& path);
+// The file's own name, without the folder parentFolder() gives.
+std::string fileNameOf(const std::string& path);
 
 // A regular file (or a link to one) is at the path; a folder is no file.
 bool fileExists(const std::string& path);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LogoImages.h"
 
+#include "launcher/Grid.h"
+
 #include <algorithm>
 
 namespace quelmor {
 
-LogoImages::LogoImages(QObject* parent) : QObject(parent), images_(kHeldImages) {}
+LogoImages::LogoImages(QObject* parent) : QObject(parent), images_(qsizetype(kHeldPictures)) {}
 
 const QImage* LogoImages::find(const std::string& digest)
 {

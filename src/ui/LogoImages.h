@@ -26,7 +26,7 @@ struct LogoImage
 
 // The images the grid paints, by logo digest text, as workers hand them
 // over: those of the first cells with their checks, and those made again for
-// cells that came into view since. It holds a bounded number, the least
+// cells that came into view since. It holds kHeldPictures, the least
 // recently painted let go first. A cell whose image it does not hold waits
 // for it: the image is asked for, once, and the cell is told when it comes.
 // Nothing is read or decoded here.
@@ -34,11 +34,6 @@ class LogoImages : public QObject
 {
     Q_OBJECT
 public:
-    // Enough for four screens of 1920 by 1200 pixels full of logos (about 180
-    // cells each, 48 KiB an image, 35 MiB at most): scrolling back and forth
-    // reads nothing anew, and a catalogue of any size holds no more.
-    static constexpr qsizetype kHeldImages = 4 * 180;
-
     explicit LogoImages(QObject* parent = nullptr);
 
     // The logo's image when it is held, now the most recently painted; null

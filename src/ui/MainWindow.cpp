@@ -321,27 +321,14 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
     checks_->start();
 }
 
-// The cells the window shows when the grid is first laid out, whose logos are
-// decoded with their checks, so that their files are read once: the columns
-// and rows it is sized for, as far as the screen takes them, and those whose
-// logos' edges show past them; at most as many as the model holds images.
+// The cells the window shows when the grid is first laid out: the columns and
+// rows it is sized for, as far as the screen takes them.
 LogoChecks::DecodedFirst MainWindow::firstCells() const
 {
     const QSize client = gridClient(clientRoom());
-    // A logo shows from its first pixel inside the client area.
-    const auto reached = [](int extent, int pitch) {
-        return std::max<std::int64_t>(1, (std::int64_t(extent) - GridMetrics::kMargin + pitch - 1) /
-                                             pitch);
-    };
-    const auto gridColumns = std::size_t(model_->columns());
-    const auto columns = std::size_t(
-        std::min<std::int64_t>(reached(client.width(), GridMetrics::kCellWidth), gridColumns));
-    const auto rows = std::size_t(
-        std::min(reached(client.height(), GridMetrics::kCellHeight),
-                 std::max<std::int64_t>(1, LogoImages::kHeldImages / std::int64_t(columns))));
-    return [gridColumns, columns, rows](std::size_t station) {
-        return station % gridColumns < columns && station / gridColumns < rows;
-    };
+    const FirstCells first(GridGeometry(model_->columns(), model_->stations().size()),
+                           {client.width(), client.height()});
+    return [first](std::size_t station) { return first.contains(station); };
 }
 
 void MainWindow::logosChecked(std::size_t upTo, const std::vector<std::size_t>& withLogo)
@@ -454,8 +441,8 @@ QSize MainWindow::gridClient(QSize room) const
     // lay out from a negative width.
     const std::int64_t columns = std::max<std::int32_t>(settings_.gridColumns, 1);
     const std::int64_t rows = std::max<std::int32_t>(settings_.gridRows, 1);
-    const QSize client(extent(columns, GridMetrics::kCellWidth, 2 * GridMetrics::kMargin),
-                       extent(rows, GridMetrics::kCellHeight, 2 * GridMetrics::kMargin));
+    const QSize client(extent(columns, GridGeometry::kCellWidth, 2 * GridGeometry::kMargin),
+                       extent(rows, GridGeometry::kCellHeight, 2 * GridGeometry::kMargin));
     return client.boundedTo(room);
 }
 
@@ -465,7 +452,7 @@ void MainWindow::fitToGrid()
 {
     const QSize room = clientRoom();
     QSize client = gridClient(room);
-    const std::int64_t gridHeight = std::int64_t(model_->rowCount()) * GridMetrics::kCellHeight;
+    const std::int64_t gridHeight = std::int64_t(model_->rowCount()) * GridGeometry::kCellHeight;
     if (gridHeight > client.height()) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
         client.setWidth(std::min(client.width() + bar, room.width()));
@@ -485,7 +472,7 @@ void MainWindow::coverLabel()
                                ? qvariant_cast<QImage>(first.data(Qt::DecorationRole))
                                : QImage();
     const QRect covered(
-        QPoint(GridMetrics::kMargin, GridMetrics::kMargin) - kLabelGeometry.topLeft(),
+        QPoint(GridGeometry::kMargin, GridGeometry::kMargin) - kLabelGeometry.topLeft(),
         picture.isNull() ? GridMetrics::logo() : picture.size().boundedTo(GridMetrics::logo()));
     const QRegion uncovered = QRegion(statusLabel_->rect()) - QRegion(covered);
     if (uncovered.isEmpty())

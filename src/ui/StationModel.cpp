@@ -14,7 +14,7 @@ namespace quelmor {
 namespace {
 
 // A row of more columns than this would be wider than a scroll bar's range.
-constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / GridMetrics::kCellWidth;
+constexpr std::int64_t kMaxColumns = std::numeric_limits<int>::max() / GridGeometry::kCellWidth;
 
 QString toolTipFor(const QString& name)
 {

@@ -56,6 +56,8 @@ public:
     std::optional<std::size_t> stationAt(const QModelIndex& index) const;
     QModelIndex indexOf(std::size_t station) const;
     bool isShown(std::size_t station) const { return station < shown_; }
+    // The stations shown so far: always the first ones.
+    std::size_t shownCount() const { return shown_; }
     bool hasLogo(std::size_t station) const { return hasLogo_[station]; }
 
     // Shows the stations before `upTo`, those in `withLogo` (in catalogue

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StationView.h"
 
+#include "launcher/Grid.h"
 #include "platform/linux/DisplayText.h"
 #include "ui/GridMetrics.h"
 #include "ui/StationModel.h"
@@ -12,6 +13,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace quelmor {
@@ -23,8 +27,8 @@ StationView::StationView(QWidget* parent) : QTableView(parent)
         header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
-    horizontalHeader()->setDefaultSectionSize(GridMetrics::kCellWidth);
-    verticalHeader()->setDefaultSectionSize(GridMetrics::kCellHeight);
+    horizontalHeader()->setDefaultSectionSize(GridGeometry::kCellWidth);
+    verticalHeader()->setDefaultSectionSize(GridGeometry::kCellHeight);
     setShowGrid(false);
     setCornerButtonEnabled(false);
     setFrameShape(QFrame::NoFrame);
@@ -64,71 +68,41 @@ std::optional<std::size_t> StationView::currentStation() const
     return station;
 }
 
-std::optional<std::size_t> StationView::firstLogo() const
+// The stations shown so far, laid out as the grid lays them out: the keys move
+// among them alone.
+GridGeometry StationView::shownGrid() const
 {
-    const std::size_t count = model_->stations().size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (model_->isShown(i))
-            return i;
-    return std::nullopt;
-}
-
-std::optional<std::size_t> StationView::lastLogo() const
-{
-    for (std::size_t i = model_->stations().size(); i-- > 0;)
-        if (model_->isShown(i))
-            return i;
-    return std::nullopt;
-}
-
-// The logo the move leads to from a station's logo; none where it stops.
-std::optional<std::size_t> StationView::neighbour(std::size_t from, CursorAction action) const
-{
-    const std::size_t count = model_->stations().size();
-    const auto columns = std::size_t(model_->columns());
-    const std::size_t rowStart = from - from % columns;
-    const auto scan = [this](std::size_t i, std::size_t end, std::ptrdiff_t step) {
-        for (; i != end; i += std::size_t(step))
-            if (model_->isShown(i))
-                return std::optional<std::size_t>(i);
-        return std::optional<std::size_t>();
-    };
-    switch (action) {
-    case MoveNext:
-        if (const auto next = scan(from + 1, count, 1))
-            return next;
-        return firstLogo();
-    case MovePrevious:
-        if (const auto previous = from > 0 ? scan(from - 1, std::size_t(-1), -1) : std::nullopt)
-            return previous;
-        return lastLogo();
-    case MoveLeft:
-        return from > rowStart ? scan(from - 1, rowStart - 1, -1) : std::nullopt;
-    case MoveRight:
-        return scan(from + 1, std::min(rowStart + columns, count), 1);
-    case MoveUp:
-        for (std::size_t i = from; i >= columns;)
-            if (model_->isShown(i -= columns))
-                return i;
-        return std::nullopt;
-    case MoveDown:
-        for (std::size_t i = from + columns; i < count; i += columns)
-            if (model_->isShown(i))
-                return i;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+    return GridGeometry(model_->columns(), model_->shownCount());
 }
 
 QModelIndex StationView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
     if (!model_)
         return {};
-    const auto from = currentStation();
-    // From no framed logo, every move goes to the first logo, Shift+Tab to the last.
-    const auto to = from ? neighbour(*from, action).value_or(*from)
-                         : (action == MovePrevious ? lastLogo() : firstLogo());
+    GridMove move;
+    switch (action) {
+    case MoveLeft:
+        move = GridMove::Left;
+        break;
+    case MoveRight:
+        move = GridMove::Right;
+        break;
+    case MoveUp:
+        move = GridMove::Up;
+        break;
+    case MoveDown:
+        move = GridMove::Down;
+        break;
+    case MoveNext:
+        move = GridMove::Next;
+        break;
+    case MovePrevious:
+        move = GridMove::Previous;
+        break;
+    default:
+        return currentIndex();
+    }
+    const auto to = shownGrid().moveFrom(currentStation(), move);
     return to ? model_->indexOf(*to) : QModelIndex();
 }
 
@@ -160,11 +134,13 @@ void StationView::keyPressEvent(QKeyEvent* event)
             emit stopChosen();
         return event->accept();
     case Qt::Key_PageUp:
+        return scroll(GridScroll::PageUp, event);
     case Qt::Key_PageDown:
+        return scroll(GridScroll::PageDown, event);
     case Qt::Key_Home:
+        return scroll(GridScroll::Home, event);
     case Qt::Key_End:
-        // These scroll the grid and leave the frame where it is.
-        return QAbstractScrollArea::keyPressEvent(event);
+        return scroll(GridScroll::End, event);
     case Qt::Key_Left:
         action = MoveLeft;
         break;
@@ -191,6 +167,21 @@ void StationView::keyPressEvent(QKeyEvent* event)
         return event->ignore();
     selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
     event->accept();
+}
+
+// These keys scroll the grid and leave the frame where it is.
+void StationView::scroll(GridScroll key, QKeyEvent* event)
+{
+    event->accept();
+    if (!model_)
+        return;
+    const QSize client = viewport()->size();
+    const GridPoint to =
+        shownGrid().scrolledBy(key, {horizontalScrollBar()->value(), verticalScrollBar()->value()},
+                               {client.width(), client.height()});
+    // The bars keep their values within their ranges.
+    horizontalScrollBar()->setValue(int(std::clamp<std::int64_t>(to.x, 0, INT_MAX)));
+    verticalScrollBar()->setValue(int(std::clamp<std::int64_t>(to.y, 0, INT_MAX)));
 }
 
 void StationView::keyReleaseEvent(QKeyEvent* event)

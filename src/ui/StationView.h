@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "launcher/Grid.h"
+
 #include <QPersistentModelIndex>
 #include <QTableView>
 
@@ -12,10 +14,9 @@ class StationModel;
 // station without one in it (GridMetrics). Only a logo or tile takes clicks,
 // not the gaps around it nor the cell of a station not shown yet.
 //
-// The keyboard moves a frame from logo to logo in grid order: Tab and
-// Shift+Tab go on to the next and previous logo, round from the last to the
-// first; the arrows go to the nearest logo left or right in the row, or up or
-// down in the column, and stay where there is none. Enter, or Space when let
+// The keyboard moves a frame from logo to logo as GridGeometry::moveFrom
+// decides, among the stations shown so far; Page Up, Page Down, Home and End
+// scroll the grid as GridGeometry::scrolledBy decides. Enter, or Space when let
 // go, chooses the framed logo, once per press however long the key is held.
 // A click chooses a logo without framing it and takes the frame away. The
 // context menu of a logo, by the mouse or the menu key, plays the station,
@@ -55,9 +56,8 @@ protected:
 
 private:
     std::optional<std::size_t> currentStation() const;
-    std::optional<std::size_t> firstLogo() const;
-    std::optional<std::size_t> lastLogo() const;
-    std::optional<std::size_t> neighbour(std::size_t from, CursorAction action) const;
+    GridGeometry shownGrid() const;
+    void scroll(GridScroll key, QKeyEvent* event);
     void choose(const QModelIndex& index);
     void forgetCurrent();
 

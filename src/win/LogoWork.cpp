@@ -2,7 +2,7 @@
 #include "win/LogoWork.h"
 
 #include "catalogue/HeldLogos.h"
-#include "win/GridGeometry.h"
+#include "launcher/Grid.h"
 
 #include <chrono>
 #include <condition_variable>

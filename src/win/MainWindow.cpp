@@ -38,10 +38,6 @@ constexpr int kDesignedDpi = 96;
 constexpr RECT kDesignedBounds{266, 199, 266 + 211, 199 + 60};
 constexpr RECT kLabelBounds{8, 8, 8 + 185, 8 + 17};
 
-// The pictures of this many cells are held, four screens of 1920 by 1200 full
-// of logos; others are decoded again when their cells come into view.
-constexpr std::size_t kHeldPictures = 720;
-
 // The strip along the bottom edge that fills while missing logos arrive.
 constexpr int kProgressHeight = 3;
 
@@ -473,15 +469,7 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
     const ClientFit fit = fitClient(settings_.gridColumns, settings_.gridRows, grid_,
                                     {work.right - work.left, work.bottom - work.top},
                                     GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
-    const auto reached = [](std::int64_t extent, int pitch) {
-        return std::max<std::int64_t>(1, (extent - GridGeometry::kMargin + pitch - 1) / pitch);
-    };
-    const std::int64_t columns =
-        std::min(reached(fit.client.width, GridGeometry::kCellWidth), grid_.columns());
-    const std::int64_t rows =
-        std::min(reached(fit.client.height, GridGeometry::kCellHeight),
-                 std::max<std::int64_t>(1, std::int64_t(kHeldPictures) / columns));
-    const std::int64_t gridColumns = grid_.columns();
+    const FirstCells first(grid_, fit.client);
     logos_ = std::make_unique<LogoWork>(
         stations_, LogoCache(locations_.logoFolder), std::move(held),
         [this](std::vector<LogoOutcome> outcomes) { logosChecked(std::move(outcomes)); },
@@ -490,10 +478,8 @@ void MainWindow::layOut(std::vector<Station> stations, std::shared_ptr<const Hel
             setPhase(Phase::Ready);
         },
         [this](std::vector<LogoOutcome> outcomes) { picturesRemade(std::move(outcomes)); });
-    const bool started = logos_->start([gridColumns, columns, rows](std::size_t station) {
-        const auto index = std::int64_t(station);
-        return index % gridColumns < columns && index / gridColumns < rows;
-    });
+    const bool started =
+        logos_->start([first](std::size_t station) { return first.contains(station); });
     if (!started) {
         // Without a thread no logo is read: every station shows its tile.
         std::vector<LogoOutcome> tiles(stations_.size());
@@ -941,45 +927,36 @@ void MainWindow::keyDown(WPARAM key, LPARAM flags)
         PostMessageW(window_, WM_CLOSE, 0, 0);
         return;
     }
-    RECT client{};
-    GetClientRect(window_, &client);
-    switch (key) {
-    case VK_PRIOR:
-        return scrollTo(scrollX_, scrollY_ - client.bottom);
-    case VK_NEXT:
-        return scrollTo(scrollX_, scrollY_ + client.bottom);
-    case VK_HOME:
-        return scrollTo(0, 0);
-    case VK_END:
-        return scrollTo(scrollX_, grid_.extent().height);
-    default:
-        break;
-    }
-    if (stations_.empty())
-        return;
-    const std::size_t count = stations_.size();
-    const auto step = [this](GridGeometry::Step direction) {
-        frame(framed_ ? grid_.stepFrom(*framed_, direction) : 0);
+    const auto scroll = [this](GridScroll scrolling) {
+        RECT client{};
+        GetClientRect(window_, &client);
+        const GridPoint to =
+            grid_.scrolledBy(scrolling, {scrollX_, scrollY_}, {client.right, client.bottom});
+        scrollTo(to.x, to.y);
+    };
+    const auto move = [this](GridMove moving) {
+        if (const auto to = grid_.moveFrom(framed_, moving))
+            frame(*to);
     };
     switch (key) {
+    case VK_PRIOR:
+        return scroll(GridScroll::PageUp);
+    case VK_NEXT:
+        return scroll(GridScroll::PageDown);
+    case VK_HOME:
+        return scroll(GridScroll::Home);
+    case VK_END:
+        return scroll(GridScroll::End);
     case VK_TAB:
-        if (GetKeyState(VK_SHIFT) < 0)
-            frame(framed_ && *framed_ > 0 ? *framed_ - 1 : count - 1);
-        else
-            frame(framed_ && *framed_ + 1 < count ? *framed_ + 1 : 0);
-        break;
+        return move(GetKeyState(VK_SHIFT) < 0 ? GridMove::Previous : GridMove::Next);
     case VK_LEFT:
-        step(GridGeometry::Step::Left);
-        break;
+        return move(GridMove::Left);
     case VK_RIGHT:
-        step(GridGeometry::Step::Right);
-        break;
+        return move(GridMove::Right);
     case VK_UP:
-        step(GridGeometry::Step::Up);
-        break;
+        return move(GridMove::Up);
     case VK_DOWN:
-        step(GridGeometry::Step::Down);
-        break;
+        return move(GridMove::Down);
     case VK_RETURN:
         if (!repeated && framed_)
             play(*framed_);

@@ -5,8 +5,8 @@
 #include "catalogue/CatalogueUpdate.h"
 #include "catalogue/DistributionSettings.h"
 #include "catalogue/Station.h"
+#include "launcher/Grid.h"
 #include "platform/EventLoop.h"
-#include "win/GridGeometry.h"
 #include "win/LogoWork.h"
 #include "win/StationPlayer.h"
 
@@ -69,6 +69,8 @@ public:
     const std::vector<Station>& stations() const { return stations_; }
     // Where the station's logo is in the client area now, scrolled.
     RECT cellRect(std::size_t station) const;
+    // The station the keyboard has framed, if any.
+    std::optional<std::size_t> framed() const { return framed_; }
     // Whether the station shows its picture (not a tile, not yet unchecked).
     bool showsPicture(std::size_t station) const;
     bool showsTile(std::size_t station) const;

@@ -6,6 +6,7 @@
 #include "catalogue/LogoFetches.h"
 #include "core/Error.h"
 #include "digest/Md5.h"
+#include "platform/Files.h"
 #include "support/CatalogueFixture.h"
 #include "support/EventLoop.h"
 #include "support/HeldFile.h"
@@ -839,4 +840,23 @@ TEST_F(CatalogueUpdateTest, OnlyItsOwnAbandonedFilesAreRemoved)
         EXPECT_NE(std::filesystem::exists(paths[i]), cases[i].removed)
             << (cases[i].inLogoFolder ? "logo folder: " : "working folder: ") << cases[i].name;
     }
+}
+
+// Windows names its own folders with backslashes (%APPDATA%\Quelmor): the
+// control file's leftovers go whichever slash parts the folders of its path.
+TEST_F(CatalogueUpdateTest, TheControlFilesLeftoversGoWhenBackslashesNameItsFolder)
+{
+    if (!isAbsolutePath("C:\\Quelmor"))
+        GTEST_SKIP() << "a backslash parts folders only on Windows";
+    publish({{"Alpha", "a", logo("red")}});
+    writeServerSettings(1, 3, "");
+    std::filesystem::create_directories(work.path("Quelmor"));
+    const std::string leftover = work.write("Quelmor/.quelmor.ctl.0123abcd.part", "x");
+    std::string folder = work.path("Quelmor");
+    std::ranges::replace(folder, '/', '\\');
+
+    const Update run = update(folder + "\\quelmor.ctl");
+
+    ASSERT_TRUE(run.result.verified);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }

@@ -94,8 +94,8 @@ std::vector<std::size_t> FaultTest::shownStations(std::int64_t columns) const
         const QRect cell = view.visualRect(model->indexOf(i));
         const QPoint scrolled(view.horizontalScrollBar()->value(),
                               view.verticalScrollBar()->value());
-        const std::int64_t row = (cell.y() + scrolled.y()) / GridMetrics::kCellHeight;
-        const std::int64_t column = (cell.x() + scrolled.x()) / GridMetrics::kCellWidth;
+        const std::int64_t row = (cell.y() + scrolled.y()) / GridGeometry::kCellHeight;
+        const std::int64_t column = (cell.x() + scrolled.x()) / GridGeometry::kCellWidth;
         EXPECT_EQ(std::size_t(row * columns + column), i);
         shown.push_back(i);
     }

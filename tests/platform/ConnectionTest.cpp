@@ -119,7 +119,8 @@ TEST(Connection, FailsWithTheKindOfWhatWentWrong)
 }
 
 // A server that takes the connection and never completes the handshake, and
-// one whose certificate is not trusted: neither is connected.
+// one whose certificate is not trusted: neither is connected. The time limit
+// is said in seconds, as every other limit is.
 TEST(Connection, TlsConnectsOnlyToAVerifiedServerWithinTheLimit)
 {
     if (!tlsAvailable())
@@ -132,16 +133,21 @@ TEST(Connection, TlsConnectsOnlyToAVerifiedServerWithinTheLimit)
         const char* name;
         std::uint16_t port;
         ConnectFailure::Kind kind;
+        const char* reason; // the system's own for the certificate
     };
     for (const Case& c :
-         {Case{"handshake never answered", silent.port(), ConnectFailure::Kind::TimeLimit},
-          Case{"certificate not trusted", untrusted.port(), ConnectFailure::Kind::Tls}}) {
+         {Case{"handshake never answered", silent.port(), ConnectFailure::Kind::TimeLimit,
+               "could not connect within 0.5 s"},
+          Case{"certificate not trusted", untrusted.port(), ConnectFailure::Kind::Tls, nullptr}}) {
         SCOPED_TRACE(c.name);
         EventLog log;
         Connection connection({true, "127.0.0.1", c.port}, {500ms, 250ms}, log);
         ASSERT_TRUE(runEventsUntil([&] { return log.failure.has_value(); }, kPatience));
         EXPECT_EQ(log.told, "failed;");
         EXPECT_EQ(log.failure->kind, c.kind);
+        if (c.reason) {
+            EXPECT_EQ(log.failure->reason, c.reason);
+        }
     }
 
     const TrustedCertificate trusted(TestIdentity::For127001);

@@ -52,6 +52,8 @@ TEST(ParentFolder, IsWhatPrecedesTheLastSeparator)
     EXPECT_EQ(parentFolder("a/b/c.jpg"), "a/b");
     EXPECT_EQ(parentFolder("/c.jpg"), "/");
     EXPECT_EQ(parentFolder("c.jpg"), ".");
+    for (const char* path : {"a/b/c.jpg", "/c.jpg", "c.jpg"})
+        EXPECT_EQ(fileNameOf(path), "c.jpg") << path;
 }
 
 TEST(ReadFileInto, ReadsOnlyARegularFileWithinItsLimit)

@@ -22,7 +22,7 @@ set(standard_headers
     version)
 # The project's own portable folders, as their headers are included (the
 # portable tests' folders have the same names as the folders they test).
-set(portable_prefixes core/ digest/ http/ catalogue/ platform/ support/)
+set(portable_prefixes core/ digest/ http/ catalogue/ launcher/ platform/ support/)
 
 set(offences "")
 foreach(folder IN LISTS FOLDERS)

@@ -2,6 +2,7 @@
 // The grid as the window builds it after an update: which logos stand in
 // which cells, the window's client size, scrolling, clicks and keys.
 #include "digest/Md5.h"
+#include "launcher/GridMoveCases.h"
 #include "support/linux/FileOpens.h"
 #include "support/linux/JpegSamples.h"
 #include "support/linux/LauncherFixture.h"
@@ -442,96 +443,51 @@ TEST_F(GridTest, EachClickStartsThePlayerOnItsOwnStationsStream)
     EXPECT_EQ(readFile(recorded), url + "\n" + shared + "\n");
 }
 
-TEST_F(GridTest, TabAndArrowsMoveTheFrameFromLogoToLogoInGridOrder)
+TEST_F(GridTest, TheKeysMoveTheFrameAsTheLauncherDecides)
 {
-    // Three columns; E's logo never arrives intact, so E is a tile, and the
-    // last row is short:
-    //   A B C
-    //   D E F
-    //   G H
-    publish({{"A", "ua", Qt::red},
-             {"B", "ub", Qt::green},
-             {"C", "uc", Qt::blue},
-             {"D", "ud", Qt::yellow},
-             {"E", "ue", Qt::cyan},
-             {"F", "uf", Qt::magenta},
-             {"G", "ug", Qt::gray},
-             {"H", "uh", Qt::darkRed}});
+    // E's logo never arrives intact: a tile is framed as a logo is.
+    const QColor colours[] = {Qt::red,  Qt::green,   Qt::blue, Qt::yellow,
+                              Qt::cyan, Qt::magenta, Qt::gray, Qt::darkRed};
+    std::vector<TestStation> stations;
+    for (std::size_t i = 0; i < test::kMoveStations; ++i)
+        stations.push_back({std::string(1, char('A' + i)), "u", colours[i]});
+    publish(stations);
     server.put("/logos/" + digestTextOf(jpeg(Qt::cyan)) + ".jpg", "not the logo");
-    writeServerSettings(3, 3, "");
+    writeServerSettings(test::kMoveColumns, 3, "");
     startActive();
-    ASSERT_EQ(shown().size(), 7u);
-    ASSERT_TRUE(model()->isShown(4));
+    ASSERT_EQ(shown().size(), test::kMoveStations - 1);
+    ASSERT_TRUE(model()->isShown(test::kMoveStations - 1));
 
-    struct Step
-    {
-        Qt::Key key;
-        const char* framed;
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const auto keyOf = [](GridMove move) -> std::pair<Qt::Key, Qt::KeyboardModifiers> {
+        switch (move) {
+        case GridMove::Left:
+            return {Qt::Key_Left, Qt::NoModifier};
+        case GridMove::Right:
+            return {Qt::Key_Right, Qt::NoModifier};
+        case GridMove::Up:
+            return {Qt::Key_Up, Qt::NoModifier};
+        case GridMove::Down:
+            return {Qt::Key_Down, Qt::NoModifier};
+        case GridMove::Next:
+            return {Qt::Key_Tab, Qt::NoModifier};
+        case GridMove::Previous:
+            break;
+        }
+        return {Qt::Key_Tab, Qt::ShiftModifier};
     };
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps; // from no framed logo
-    };
-    const Qt::Key tab = Qt::Key_Tab, left = Qt::Key_Left, right = Qt::Key_Right, up = Qt::Key_Up,
-                  down = Qt::Key_Down;
     // The first case starts as the window shows, each other one from a click
     // in the gap between two cells, which takes the frame away.
-    const Case cases[] = {
-        {"Down from no logo goes to the first", {{down, "A"}}},
-        {"Tab goes row by row and round",
-         {{tab, "A"},
-          {tab, "B"},
-          {tab, "C"},
-          {tab, "D"},
-          {tab, "E"},
-          {tab, "F"},
-          {tab, "G"},
-          {tab, "H"},
-          {tab, "A"}}},
-        {"Shift+Tab goes back and round",
-         {{tab, "H", Qt::ShiftModifier},
-          {tab, "G", Qt::ShiftModifier},
-          {tab, "H"},
-          {tab, "A"},
-          {tab, "H", Qt::ShiftModifier}}},
-        {"Left from no logo goes to the first", {{left, "A"}}},
-        {"Left and Right keep the row and stop at its ends",
-         {{right, "A"},
-          {left, "A"},
-          {right, "B"},
-          {right, "C"},
-          {right, "C"},
-          {down, "F"},
-          {left, "E"},
-          {left, "D"},
-          {left, "D"},
-          {right, "E"}}},
-        {"Up and Down keep the column and stop at its ends",
-         {{up, "A"},
-          {up, "A"},
-          {right, "B"},
-          {down, "E"},
-          {down, "H"},
-          {down, "H"},
-          {up, "E"},
-          {up, "B"}}},
-        {"Down stays where the short last row leaves the column empty",
-         {{down, "A"}, {right, "B"}, {right, "C"}, {down, "F"}, {down, "F"}}},
-        {"Right and Down stay on the last logo",
-         {{tab, "H", Qt::ShiftModifier}, {right, "H"}, {down, "H"}, {left, "G"}, {up, "D"}}},
-    };
     const QPoint gap = viewport().mapTo(&window, QPoint(195, 80));
-    for (const Case& c : cases) {
+    bool first = true;
+    for (const test::GridMoveCase& c : test::gridMoveCases()) {
         SCOPED_TRACE(c.name);
-        if (&c != &cases[0])
+        if (!std::exchange(first, false))
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, gap);
         ASSERT_EQ(framedStation(), "");
-        for (const Step& step : c.steps) {
-            press(step.key, step.modifiers);
-            EXPECT_EQ(framedStation(), step.framed)
-                << "key " << int(step.key) << ", modifiers " << int(step.modifiers);
+        for (const test::GridMoveStep& step : c.steps) {
+            const auto [key, modifiers] = keyOf(step.move);
+            press(key, modifiers);
+            EXPECT_EQ(framedStation(), std::string(1, step.framed)) << "move " << int(step.move);
         }
     }
 }
@@ -570,7 +526,7 @@ TEST_F(GridTest, EnterOrSpaceStartsOnePlayerOnTheFramedStationPerPress)
               "http://radio.example/a\nhttp://radio.example/b\nhttp://radio.example/c\n");
 }
 
-TEST_F(GridTest, TheFramedLogoIsScrolledIntoView)
+TEST_F(GridTest, TheFramedLogoIsScrolledIntoViewAndTheScrollingKeysLeaveIt)
 {
     // Twenty columns of five rows, in a window of three rows and no wider
     // than the screen: the grid scrolls both ways.
@@ -608,6 +564,22 @@ TEST_F(GridTest, TheFramedLogoIsScrolledIntoView)
             ASSERT_FALSE(framed.empty());
             EXPECT_TRUE(inView(framed)) << framed;
         }
+    EXPECT_EQ(framedStation(), "S0");
+
+    // The scrolling keys leave the frame where it is.
+    QScrollBar& across = *view().horizontalScrollBar();
+    QScrollBar& down = *view().verticalScrollBar();
+    across.setValue(100);
+    down.setValue(10);
+    press(Qt::Key_Home);
+    EXPECT_EQ(std::pair(across.value(), down.value()), std::pair(0, 0));
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(down.value(), std::min(viewport().height(), down.maximum()));
+    across.setValue(100);
+    press(Qt::Key_End);
+    EXPECT_EQ(std::pair(across.value(), down.value()), std::pair(100, down.maximum()));
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(down.value(), std::max(0, down.maximum() - viewport().height()));
     EXPECT_EQ(framedStation(), "S0");
 }
 

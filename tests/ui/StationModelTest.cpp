@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StationModel.h"
 
+#include "launcher/Grid.h"
+
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -280,7 +282,7 @@ TEST(StationModel, ATileAsksForNoImage)
 // goes, and is asked for again when its cell is painted anew.
 TEST(StationModel, HoldsABoundedNumberOfImagesTheLeastRecentlyPaintedGoingFirst)
 {
-    constexpr auto kHeld = std::size_t(LogoImages::kHeldImages);
+    constexpr auto kHeld = kHeldPictures;
     std::vector<Station> stations;
     std::vector<std::size_t> all;
     for (std::size_t i = 0; i <= kHeld; ++i) {

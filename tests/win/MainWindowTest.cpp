@@ -8,6 +8,7 @@
 #include "digest/Md5.h"
 #include "http/HttpRequest.h"
 #include "http/UrlParts.h"
+#include "launcher/GridMoveCases.h"
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
 #include "support/CatalogueFixture.h"
@@ -222,6 +223,55 @@ TEST_F(WindowTest, AClickOnALogoPlaysItsStationOnce)
     EXPECT_EQ(boxes.back().text, "\xE2\x80\x9C"
                                  "Local\xE2\x80\x9D could not be played: its stream "
                                  "address is not a network address.");
+}
+
+// The keyboard's moves frame the stations as the launcher layer decides. The
+// window lets no frame go, so each case has a window of its own.
+TEST_F(WindowTest, TheKeysMoveTheFrameAsTheLauncherDecides)
+{
+    std::vector<ServedStation> stations;
+    for (std::size_t i = 0; i < test::kMoveStations; ++i)
+        stations.push_back({std::string(1, char('A' + i)), "http://radio/" + std::to_string(i),
+                            picture(0xFF000000 | std::uint32_t(i * 0x1F))});
+    publish(stations);
+    writeServerSettings(test::kMoveColumns, 3, "Radio");
+    const auto shift = [](bool down) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    const auto keyOf = [](GridMove move) -> WPARAM {
+        switch (move) {
+        case GridMove::Left:
+            return VK_LEFT;
+        case GridMove::Right:
+            return VK_RIGHT;
+        case GridMove::Up:
+            return VK_UP;
+        case GridMove::Down:
+            return VK_DOWN;
+        case GridMove::Next:
+        case GridMove::Previous:
+            break;
+        }
+        return VK_TAB;
+    };
+    for (const test::GridMoveCase& c : test::gridMoveCases()) {
+        SCOPED_TRACE(c.name);
+        phases.clear();
+        const auto window = makeWindow();
+        window->show(SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(runEventsUntil([&] { return reached(MainWindow::Phase::Ready); }, 20s));
+        ASSERT_EQ(window->framed(), std::nullopt);
+        for (const test::GridMoveStep& step : c.steps) {
+            shift(step.move == GridMove::Previous);
+            SendMessageW(window->handle(), WM_KEYDOWN, keyOf(step.move), 0);
+            shift(false);
+            ASSERT_TRUE(window->framed().has_value());
+            EXPECT_EQ(char('A' + *window->framed()), step.framed) << "move " << int(step.move);
+        }
+    }
 }
 
 // A catalogue made to stall the window: a logo named by megabytes, and a

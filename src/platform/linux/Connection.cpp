@@ -5,6 +5,7 @@
 #include "platform/Connection.h"
 
 #include "platform/EventLoop.h"
+#include "platform/SecondsText.h"
 #include "platform/linux/FileDescriptor.h"
 #include "platform/linux/HostLookup.h"
 #include "platform/linux/PlainSocket.h"
@@ -152,7 +153,7 @@ void Connection::State::giveUp()
         tls->abort();
     }
     fail(ConnectFailure::Kind::TimeLimit,
-         "could not connect within " + std::to_string(limits.connect.count()) + " ms");
+         "could not connect within " + secondsText(limits.connect));
 }
 
 void Connection::State::fail(ConnectFailure::Kind kind, std::string reason)

@@ -97,6 +97,15 @@ std::string parentFolder(const std::string& path)
     return path.substr(0, slash);
 }
 
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return path.substr(slash + 1);
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    return drive ? path.substr(2) : path;
+}
+
 bool fileExists(const std::string& path)
 {
     const auto wide = windows::wideText(path);

@@ -31,6 +31,7 @@ FileRead readInto(const std::string& path, std::string& bytes,
 
 } // namespace
 
+// The file's own name is what the parent folder leaves.
 TEST(ParentFolder, TakesEitherSlashAndKeepsARootsSlash)
 {
     struct Case
@@ -45,8 +46,10 @@ TEST(ParentFolder, TakesEitherSlashAndKeepsARootsSlash)
         {"C:c.txt", "C:"},      {"\\\\server\\share\\c.txt", "\\\\server\\share"},
         {"a\\b/c.txt", "a\\b"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(parentFolder(c.path), c.parent) << c.path;
+        EXPECT_EQ(fileNameOf(c.path), "c.txt") << c.path;
+    }
 }
 
 TEST(ReadFileInto, ReadsAFileWholeUpToTheLimit)

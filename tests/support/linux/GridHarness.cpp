@@ -74,8 +74,8 @@ QPoint GridHarness::at(std::size_t station, QPoint inLogo) const
 QColor GridHarness::shownAt(const QImage& screen, QPoint inLogo, std::size_t station, int columns)
 {
     const auto n = std::size_t(columns);
-    const QRect cell(QPoint(int(station % n) * GridMetrics::kCellWidth,
-                            int(station / n) * GridMetrics::kCellHeight),
+    const QRect cell(QPoint(int(station % n) * GridGeometry::kCellWidth,
+                            int(station / n) * GridGeometry::kCellHeight),
                      GridMetrics::cell());
     return screen.pixelColor(GridMetrics::logoIn(cell).topLeft() + inLogo);
 }

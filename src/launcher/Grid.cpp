@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "win/GridGeometry.h"
+#include "launcher/Grid.h"
 
 #include <algorithm>
 
-namespace quelmor::win {
+namespace quelmor {
 
 GridGeometry::GridGeometry(std::int32_t columns, std::size_t stations)
     : columns_(std::max<std::int32_t>(columns, 1)), stations_(stations)
@@ -55,31 +55,56 @@ std::pair<std::size_t, std::size_t> GridGeometry::stationsMeeting(const GridRect
     return {clamp(firstRow), clamp(std::max(firstRow, endRow))};
 }
 
-std::size_t GridGeometry::stepFrom(std::size_t from, Step step) const
+std::optional<std::size_t> GridGeometry::moveFrom(std::optional<std::size_t> framed,
+                                                  GridMove move) const
 {
-    const auto index = static_cast<std::int64_t>(from);
+    if (stations_ == 0)
+        return std::nullopt;
     const auto count = static_cast<std::int64_t>(stations_);
+    if (!framed || *framed >= stations_)
+        return move == GridMove::Previous ? stations_ - 1 : 0;
+    const auto index = static_cast<std::int64_t>(*framed);
     std::int64_t to = index;
-    switch (step) {
-    case Step::Left:
+    switch (move) {
+    case GridMove::Left:
         if (index % columns_ > 0)
             to = index - 1;
         break;
-    case Step::Right:
+    case GridMove::Right:
         if (index % columns_ < columns_ - 1 && index + 1 < count)
             to = index + 1;
         break;
-    case Step::Up:
+    case GridMove::Up:
         if (index >= columns_)
             to = index - columns_;
         break;
-    case Step::Down:
-        // The last row may be short: the nearest below is its last station.
+    case GridMove::Down:
         if (index / columns_ < rows() - 1)
             to = std::min(index + columns_, count - 1);
         break;
+    case GridMove::Next:
+        to = (index + 1) % count;
+        break;
+    case GridMove::Previous:
+        to = (index + count - 1) % count;
+        break;
     }
     return static_cast<std::size_t>(to);
+}
+
+GridPoint GridGeometry::scrolledBy(GridScroll key, GridPoint at, GridExtent client) const
+{
+    switch (key) {
+    case GridScroll::PageUp:
+        return {at.x, at.y - client.height};
+    case GridScroll::PageDown:
+        return {at.x, at.y + client.height};
+    case GridScroll::Home:
+        return {0, 0};
+    case GridScroll::End:
+        return {at.x, extent().height};
+    }
+    return at;
 }
 
 ClientFit fitClient(std::int32_t columns, std::int32_t rows, const GridGeometry& grid,
@@ -109,4 +134,15 @@ ClientFit fitClient(std::int32_t columns, std::int32_t rows, const GridGeometry&
     return fit;
 }
 
-} // namespace quelmor::win
+FirstCells::FirstCells(const GridGeometry& grid, GridExtent client) : gridColumns_(grid.columns())
+{
+    // A logo shows from its first pixel inside the client area.
+    const auto reached = [](std::int64_t extent, int pitch) {
+        return std::max<std::int64_t>(1, (extent - GridGeometry::kMargin + pitch - 1) / pitch);
+    };
+    columns_ = std::min(reached(client.width, GridGeometry::kCellWidth), gridColumns_);
+    rows_ = std::min(reached(client.height, GridGeometry::kCellHeight),
+                     std::max<std::int64_t>(1, std::int64_t(kHeldPictures) / columns_));
+}
+
+} // namespace quelmor

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "win/GridGeometry.h"
+#include "launcher/Grid.h"
+
+#include "launcher/GridMoveCases.h"
 
 #include <gtest/gtest.h>
 
-using namespace quelmor::win;
+using namespace quelmor;
 
 TEST(GridGeometry, CellsFollowTheStationIndexOnTheirPitch)
 {
@@ -56,23 +58,70 @@ TEST(GridGeometry, OnlyALogosOwnRectangleTakesClicks)
         EXPECT_EQ(grid.stationAt(c.x, c.y), c.station) << c.x << ", " << c.y;
 }
 
-TEST(GridGeometry, TheArrowsLeadToTheNearestStationAndStopAtTheEdges)
+TEST(GridGeometry, TheKeysMoveTheFrameAsEveryEditionDoes)
 {
-    // Three columns, eight stations: the last row holds two.
-    const GridGeometry grid(3, 8);
-    using Step = GridGeometry::Step;
+    const GridGeometry grid(test::kMoveColumns, test::kMoveStations);
+    for (const test::GridMoveCase& c : test::gridMoveCases()) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::size_t> framed;
+        for (const test::GridMoveStep& step : c.steps) {
+            framed = grid.moveFrom(framed, step.move);
+            ASSERT_TRUE(framed.has_value());
+            EXPECT_EQ(char('A' + *framed), step.framed) << "move " << int(step.move);
+        }
+    }
+    // One column, and a single station: each move stays or goes round to it.
+    const GridGeometry column(1, 3);
+    EXPECT_EQ(column.moveFrom(1, GridMove::Down), 2u);
+    EXPECT_EQ(column.moveFrom(2, GridMove::Down), 2u);
+    EXPECT_EQ(column.moveFrom(1, GridMove::Right), 1u);
+    const GridGeometry single(4, 1);
+    for (const GridMove move : {GridMove::Left, GridMove::Right, GridMove::Up, GridMove::Down,
+                                GridMove::Next, GridMove::Previous})
+        EXPECT_EQ(single.moveFrom(0, move), 0u) << int(move);
+    // Nothing to frame in an empty grid.
+    EXPECT_EQ(GridGeometry(3, 0).moveFrom(std::nullopt, GridMove::Down), std::nullopt);
+}
+
+TEST(GridGeometry, TheScrollingKeysGoAPageTheTopLeftOrTheBottom)
+{
+    // Ten rows, 676 pixels high with the margins.
+    const GridGeometry grid(2, 20);
+    const GridExtent client{394, 205};
+    const GridPoint at{40, 300};
+    EXPECT_EQ(grid.scrolledBy(GridScroll::PageUp, at, client), (GridPoint{40, 95}));
+    EXPECT_EQ(grid.scrolledBy(GridScroll::PageDown, at, client), (GridPoint{40, 505}));
+    EXPECT_EQ(grid.scrolledBy(GridScroll::Home, at, client), (GridPoint{0, 0}));
+    EXPECT_EQ(grid.scrolledBy(GridScroll::End, at, client), (GridPoint{40, 674}));
+}
+
+// The first cells are those the client area shows, a logo's first pixel
+// inside it counting, and never more than the pictures held.
+TEST(FirstCells, AreTheCellsTheClientShowsUpToThePicturesHeld)
+{
     const struct
     {
-        std::size_t from;
-        Step step;
-        std::size_t to;
+        const char* name;
+        std::int32_t columns;
+        GridExtent client;
+        std::vector<std::size_t> first;
+        std::vector<std::size_t> notFirst;
     } cases[] = {
-        {0, Step::Left, 0},  {0, Step::Up, 0},   {0, Step::Right, 1}, {0, Step::Down, 3},
-        {2, Step::Right, 2}, {3, Step::Left, 3}, {4, Step::Up, 1},    {5, Step::Down, 7},
-        {7, Step::Right, 7}, {7, Step::Down, 7}, {6, Step::Down, 6},  {7, Step::Up, 4},
+        {"the client's cells", 3, {390, 134}, {0, 1, 3, 4}, {2, 5, 6}},
+        {"a logo's first pixel shows", 3, {198, 70}, {0, 1, 3, 4}, {2, 5, 6}},
+        {"a client that ends before a logo", 3, {197, 69}, {0}, {1, 3}},
+        {"a client too small for a cell", 2, {0, 0}, {0}, {1, 2}},
+        {"rows up to the pictures held", 8, {1920, 1000000}, {0, 719}, {720, 9999}},
+        {"one column up to the pictures held", 1, {199, 1000000}, {0, 719}, {720}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(grid.stepFrom(c.from, c.step), c.to) << c.from;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FirstCells first(GridGeometry(c.columns, 10000), c.client);
+        for (const std::size_t station : c.first)
+            EXPECT_TRUE(first.contains(station)) << station;
+        for (const std::size_t station : c.notFirst)
+            EXPECT_FALSE(first.contains(station)) << station;
+    }
 }
 
 TEST(GridGeometry, TheStationsMeetingAnAreaAreItsWholeRows)

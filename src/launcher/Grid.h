@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-namespace quelmor::win {
+namespace quelmor {
 
 // A rectangle in pixels; in the grid's own coordinates (the first cell's top
 // left at 0, 0, whatever is scrolled) unless said otherwise.
@@ -29,6 +29,34 @@ struct GridExtent
     std::int64_t width = 0;
     std::int64_t height = 0;
     bool operator==(const GridExtent&) const = default;
+};
+
+// What is scrolled out of view above and to the left, in pixels.
+struct GridPoint
+{
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const GridPoint&) const = default;
+};
+
+// The keyboard's moves of the frame from station to station.
+enum class GridMove
+{
+    Left,
+    Right,
+    Up,
+    Down,
+    Next,    // Tab
+    Previous // Shift+Tab
+};
+
+// The keys that scroll the grid and leave the frame where it is.
+enum class GridScroll
+{
+    PageUp,
+    PageDown,
+    Home,
+    End
 };
 
 // The grid's geometry: a cell of 195 by 67 pixels per station, in rows of the
@@ -66,16 +94,19 @@ public:
     // show).
     std::pair<std::size_t, std::size_t> stationsMeeting(const GridRect& area) const;
 
-    // The station the arrow keys lead to from `from`: the nearest left,
-    // right, above or below; itself at the grid's edges.
-    enum class Step
-    {
-        Left,
-        Right,
-        Up,
-        Down
-    };
-    std::size_t stepFrom(std::size_t from, Step step) const;
+    // The station the move frames, from the one framed (none when no station
+    // is). Tab and Shift+Tab go on to the next and previous station, round
+    // from the last to the first; the arrows to the nearest station left,
+    // right, above or below, staying at the grid's edges, and Down from a
+    // column the short last row leaves empty goes to the last station, as in
+    // a file manager's icon view. From no station every move frames the
+    // first, Shift+Tab the last. None without stations.
+    std::optional<std::size_t> moveFrom(std::optional<std::size_t> framed, GridMove move) const;
+
+    // Where a scrolling key takes the view, from `at` in a client area of
+    // `client`: a page up or down, the top left, or the bottom. The caller
+    // keeps it within its scroll range.
+    GridPoint scrolledBy(GridScroll key, GridPoint at, GridExtent client) const;
 
 private:
     std::int64_t columns_;
@@ -97,4 +128,32 @@ struct ClientFit
 ClientFit fitClient(std::int32_t columns, std::int32_t rows, const GridGeometry& grid,
                     GridExtent room, int verticalBarWidth, int horizontalBarHeight);
 
-} // namespace quelmor::win
+// The logo pictures of this many cells are held, enough for four screens of
+// 1920 by 1200 pixels full of logos (about 180 cells each, 48 KiB a picture,
+// 35 MiB at most): scrolling back and forth reads nothing anew, and a
+// catalogue of any size holds no more. Others are decoded again when their
+// cells come into view.
+inline constexpr std::size_t kHeldPictures = 4 * 180;
+
+// The cells the window shows when the grid is first laid out, whose logos are
+// decoded with their checks so that their files are read once: the columns
+// and rows of the client area, with those whose logos' edges show in it, and
+// at most as many as the pictures held.
+class FirstCells
+{
+public:
+    FirstCells(const GridGeometry& grid, GridExtent client);
+
+    bool contains(std::size_t station) const
+    {
+        const auto index = static_cast<std::int64_t>(station);
+        return index % gridColumns_ < columns_ && index / gridColumns_ < rows_;
+    }
+
+private:
+    std::int64_t gridColumns_;
+    std::int64_t columns_;
+    std::int64_t rows_;
+};
+
+} // namespace quelmor
