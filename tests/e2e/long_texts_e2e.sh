@@ -5,15 +5,15 @@
 # a station named by 20,000,000 bytes whose address is no network address.
 # The grid comes up; a click on that station brings its warning within 2 s;
 # Ctrl+Q ends the program within 2 s; the launcher's peak memory stays below
-# 150 MiB (the control file alone is some 24 MB); the log tells of the logo
-# name in one line, bounded.
-#   long_texts_e2e.sh BIN_DIR SOURCE_DIR     (KEEP=1 leaves its folder for a look)
+# 150 MiB (the control file alone is some 24 MB), or the bound given for a
+# sanitizer build; the log tells of the logo name in one line, bounded.
+#   long_texts_e2e.sh BIN_DIR SOURCE_DIR [PEAK_MIB]     (KEEP=1 leaves its folder for a look)
 set -euo pipefail
 
 bin=$1 source=$2
 
 # What the launcher may take at its peak, in KiB.
-max_peak_kib=$((150 * 1024))
+max_peak_kib=$((${3:-150} * 1024))
 
 fail() {
     echo "long texts test: $*" >&2

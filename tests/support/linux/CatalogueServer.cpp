@@ -11,13 +11,23 @@
 #include <map>
 #include <set>
 
+namespace {
+
+// What a response's body may have queued on its socket at once.
+constexpr qint64 kLargestQueued = 256 * 1024;
+
+} // namespace
+
 struct CatalogueServer::State : QObject
 {
     explicit State(CatalogueServer& owner) : server(owner) {}
 
     void accept();
     void read(QTcpSocket* socket);
-    void send(QTcpSocket* socket, const Response& response);
+    void send(QTcpSocket* socket, const Response& response,
+              std::shared_ptr<const Response> keep = nullptr);
+    void sendInPieces(QTcpSocket* socket, const Response& response,
+                      std::shared_ptr<const Response> keep);
     void sendWithoutEnd(QTcpSocket* socket, const std::string& filler);
     void drip(QTcpSocket* socket, std::shared_ptr<const std::string> bytes, std::size_t sent,
               std::chrono::milliseconds gap, bool keepOpen);
@@ -142,17 +152,25 @@ void CatalogueServer::State::read(QTcpSocket* socket)
 
     // Responses are written from where they are kept, not copied: a test of a
     // huge response measures the launcher's memory, not the server's.
-    const std::optional<Response> chained = chainResponseFor(path);
+    std::shared_ptr<const Response> chained;
+    if (auto link = chainResponseFor(path))
+        chained = std::make_shared<const Response>(std::move(*link));
     const Response& response = chained ? *chained : responseAt(path);
     if (response.hold)
         return;
     if (response.delay.count() > 0)
-        return QTimer::singleShot(response.delay, socket,
-                                  [this, socket, delayed = response] { send(socket, delayed); });
-    send(socket, response);
+        return QTimer::singleShot(
+            response.delay, socket,
+            [this, socket, delayed = std::make_shared<const Response>(response)] {
+                send(socket, *delayed, delayed);
+            });
+    send(socket, response, chained);
 }
 
-void CatalogueServer::State::send(QTcpSocket* socket, const Response& response)
+// `keep` holds the response while it is sent, where it is not one the server
+// keeps.
+void CatalogueServer::State::send(QTcpSocket* socket, const Response& response,
+                                  std::shared_ptr<const Response> keep)
 {
     const std::string header =
         response.raw ? std::string()
@@ -171,12 +189,38 @@ void CatalogueServer::State::send(QTcpSocket* socket, const Response& response)
         write(*response.raw);
     } else {
         write(header);
+        if (!response.endless && response.body.size() > kLargestQueued)
+            return sendInPieces(socket, response, std::move(keep));
         write(response.body);
     }
     if (response.endless)
         sendWithoutEnd(socket, *response.endless);
     else if (!response.keepOpen)
         socket->disconnectFromHost();
+}
+
+// A large body goes out as the client takes it, never queued whole: with
+// logos fetched side by side the server would otherwise hold a copy of each,
+// and a test of a huge response measures the launcher's memory.
+void CatalogueServer::State::sendInPieces(QTcpSocket* socket, const Response& response,
+                                          std::shared_ptr<const Response> keep)
+{
+    auto sent = std::make_shared<std::size_t>(0);
+    const auto topUp = [socket, &response, keep, sent] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < kLargestQueued && *sent < response.body.size()) {
+            const std::size_t piece =
+                std::min<std::size_t>(kLargestQueued, response.body.size() - *sent);
+            socket->write(response.body.data() + *sent, qint64(piece));
+            *sent += piece;
+        }
+        if (*sent == response.body.size() && !response.keepOpen) {
+            *sent += 1; // told once
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
 }
 
 void CatalogueServer::State::sendWithoutEnd(QTcpSocket* socket, const std::string& filler)
