@@ -33,9 +33,11 @@ bash fuzz/run.sh 30
 echo "== sanitizer build (ASan, UBSan)"
 cmake --preset asan -DQUELMOR_WERROR="$werror" >/dev/null
 # Freed memory that AddressSanitizer holds back to catch late uses is kept to
-# 64 MiB (of its default 256), so the peak-memory tests measure the launcher
-# rather than the checker.
-export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:quarantine_size_mb=64"
+# 32 MiB (of its default 256), so the peak-memory tests measure the launcher
+# rather than the checker: with logos fetched side by side, buffers are freed
+# while others grow, and a held-back 64 MiB alone took a start with large
+# logos past its bound.
+export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 cmake --build --preset asan -j "$jobs"
