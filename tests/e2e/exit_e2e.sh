@@ -31,18 +31,7 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= xserver= display=
-cleanup() {
-    exec 2>/dev/null
-    [ -z "$launcher" ] || kill -9 "$launcher" || true
-    [ -z "$server" ] || kill "$server" || true
-    [ -z "$xserver" ] || kill "$xserver" || true
-    wait || true
-    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
-}
-trap cleanup EXIT
-scratch=$(mktemp -d)
-
+source "$(dirname "$0")/started.sh"
 source "$(dirname "$0")/waiting.sh"
 
 # Waits up to 10 seconds for the launcher to end; its exit status goes to

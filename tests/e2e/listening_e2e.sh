@@ -27,20 +27,7 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= xserver= display= bus=
-cleanup() {
-    exec 2>/dev/null
-    [ -z "$scratch" ] || pkill -KILL -f "mpv.*$scratch" || true
-    [ -z "$launcher" ] || kill -9 "$launcher" || true
-    [ -z "$server" ] || kill "$server" || true
-    [ -z "$bus" ] || kill "$bus" || true
-    [ -z "$xserver" ] || kill "$xserver" || true
-    wait || true
-    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
-}
-trap cleanup EXIT
-scratch=$(mktemp -d)
-
+source "$here/started.sh"
 source "$here/waiting.sh"
 
 start_x_server

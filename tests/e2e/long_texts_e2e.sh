@@ -24,31 +24,8 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= xserver= display=
-cleanup() {
-    exec 2>/dev/null
-    [ -z "$launcher" ] || kill -9 "$launcher" || true
-    [ -z "$server" ] || kill "$server" || true
-    [ -z "$xserver" ] || kill "$xserver" || true
-    wait || true
-    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
-}
-trap cleanup EXIT
-scratch=$(mktemp -d)
-
+source "$(dirname "$0")/started.sh"
 source "$(dirname "$0")/waiting.sh"
-
-# Waits up to `tenths` tenths of a second for a command to succeed.
-#   within TENTHS COMMAND...
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_x_server
 export DISPLAY=$display

@@ -29,19 +29,7 @@ fail() {
     exit 1
 }
 
-scratch= server= launcher= xserver= display=
-cleanup() {
-    exec 2>/dev/null
-    [ -z "$display" ] || pkill -KILL -f "mpv.*$scratch" || true
-    [ -z "$launcher" ] || kill -9 "$launcher" || true
-    [ -z "$server" ] || kill "$server" || true
-    [ -z "$xserver" ] || kill "$xserver" || true
-    wait || true
-    [ -n "${KEEP:-}" ] || [ -z "$scratch" ] || rm -rf "$scratch"
-}
-trap cleanup EXIT
-scratch=$(mktemp -d)
-
+source "$(dirname "$0")/started.sh"
 source "$(dirname "$0")/waiting.sh"
 
 start_x_server

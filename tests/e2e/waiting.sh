@@ -39,3 +39,15 @@ start_x_server() {
     await_start Xvfb "$xserver" "$scratch/display" "$scratch/xvfb.log"
     display=:$(cat "$scratch/display")
 }
+
+# Waits up to `tenths` tenths of a second for a command to succeed.
+#   within TENTHS COMMAND...
+within() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
